@@ -1,0 +1,22 @@
+// Single-instance guard: keeps more than a given number of copies of the
+// program from running at once, through a named block of shared memory that
+// every copy started from the same file sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The block's name, set by CheckPrevious.
+extern std::string MapName;
+// True while this process holds a place in the block's count.
+extern bool Counted;
+
+// Registers this start under the window Wnd. True when this start must end:
+// the limit is reached (the copy that registered last is then brought
+// forward) or the existing block cannot be opened. Throws the platform's
+// error when the block cannot be created or mapped.
+bool CheckPrevious(uint32_t Wnd, int32_t Limit);
+
+// The guard's exit step: gives this copy's place back and releases every
+// handle and view. Safe on any path and more than once.
+void ReleasePrevious();
