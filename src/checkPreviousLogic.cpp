@@ -2,14 +2,7 @@
 
 #include <limits>
 
-std::string MapNameFromPath(const std::string& path) {
-    std::string name;
-    name.reserve(path.size());
-    for (char c : path) {
-        if (c != '\\') name.push_back(c);
-    }
-    return name;
-}
+const char kInstanceBlockName[] = "Varnel.KestraneWorkstation.Instance";
 
 std::string LockNameFor(const std::string& mapName) { return mapName + "#lock"; }
 

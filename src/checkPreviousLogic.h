@@ -15,9 +15,10 @@ struct TInstanceInfo {
 
 constexpr uint32_t kInstanceInfoSize = 8;
 
-// The block name for a program path: every backslash removed, nothing else
-// changed (letter case kept).
-std::string MapNameFromPath(const std::string& path);
+// The block's name: one for the program, whichever of its files (the .scr
+// Windows lists, the .exe scripts and services start) and whatever spelling
+// of their paths started it, so that every copy sees every other.
+extern const char kInstanceBlockName[];
 // The name of the lock that serialises the guard between processes.
 std::string LockNameFor(const std::string& mapName);
 

@@ -26,7 +26,7 @@ bool EmergencyCounted = false;
 }  // namespace
 
 bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
-    MapName = MapNameFromPath(platform::OwnModulePath());
+    MapName = kInstanceBlockName;
     uint32_t bringForward = 0;
     {
         platform::TNamedLock lock(LockNameFor(MapName), kLockWaitMs);
@@ -55,7 +55,7 @@ bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
 }
 
 bool PlaceIsTaken() {
-    const std::string name = MapNameFromPath(platform::OwnModulePath());
+    const std::string name = kInstanceBlockName;
     platform::TSharedBlock block = platform::OpenSharedBlock(name);
     if (!block.Valid()) return false;
     try {

@@ -14,36 +14,13 @@ namespace {
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 
-TEST(CheckPreviousMapName, RemovesEveryBackslashAndNothingElse) {
-    struct Case {
-        const char* path;
-        const char* name;
-    };
-    const Case cases[] = {
-        {"C:\\Windows\\System32\\kestrane.scr", "C:WindowsSystem32kestrane.scr"},
-        {"c:\\windows\\system32\\KESTRANE.SCR", "c:windowssystem32KESTRANE.SCR"},  // case kept
-        {"\\\\server\\share\\saver.scr", "serversharesaver.scr"},                  // UNC path
-        {"Z:\\tmp\\build win64\\kestrane.scr", "Z:tmpbuild win64kestrane.scr"},    // blanks kept
-        {"C:/mixed\\slashes/a.scr", "C:/mixedslashes/a.scr"},                      // "/" is not removed
-        {"kestrane.scr", "kestrane.scr"},
-        {"\\\\\\", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(MapNameFromPath(c.path), c.name) << c.path;
-}
-
-TEST(CheckPreviousMapName, KeepsEightBitCharacters) {
-    const std::string path = "C:\\Programme\\K\xE4strane\\k.scr";
-    EXPECT_EQ(MapNameFromPath(path),
-              "C:ProgrammeK\xE4strane"
-              "k.scr");
-}
-
-TEST(CheckPreviousMapName, LockNameDiffersFromTheBlockName) {
-    const std::string name = MapNameFromPath("C:\\a\\k.scr");
+TEST(CheckPreviousMapName, OneNameForTheProgramAndItsLockBesideIt) {
+    const std::string name = kInstanceBlockName;
+    // No path in it: the .scr and the .exe, any case or short form, meet in one block.
+    EXPECT_EQ(name.find('\\'), std::string::npos);
+    EXPECT_EQ(name.find(':'), std::string::npos);
     EXPECT_NE(LockNameFor(name), name);
     EXPECT_EQ(LockNameFor(name).rfind(name, 0), 0u);
-    EXPECT_NE(LockNameFor("C:ak.scr"), LockNameFor("C:bk.scr"));
 }
 
 TEST(CheckPreviousBlock, LayoutIsLittleEndianWndThenCount) {

@@ -41,9 +41,7 @@ extern "C" __declspec(dllexport) void HoldHeapLocks() {
 
 extern "C" __declspec(dllexport) void HoldGuardLock() {
     HANDLE held = OpenHeldEvent();
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string lockName = LockNameFor(MapNameFromPath(path));
+    const std::string lockName = LockNameFor(kInstanceBlockName);
     HANDLE lock = CreateMutexA(nullptr, FALSE, lockName.c_str());
     if (lock != nullptr) WaitForSingleObject(lock, INFINITE);
     SayHeldAndStay(held);

@@ -1,0 +1,33 @@
+// What the service writes to the Application event log: one event id for
+// each kind of entry, and its text. The message file's entries all read "%1",
+// so the text here is what an administrator sees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class TEventLevel { Information, Warning, Error };
+
+struct TServiceEvent {
+    uint32_t Id = 0;
+    TEventLevel Level = TEventLevel::Information;
+    std::string Text;
+};
+
+TServiceEvent ServiceStartedEvent();
+TServiceEvent ServiceStoppedEvent();
+// A control object's name is held by another owner: not used, tried again later.
+TServiceEvent NameRefusedEvent(const std::string& objectName, uint32_t retrySeconds);
+TServiceEvent NamesTakenEvent();
+// A command taken from the pipe, from account (DOMAIN\user) in process (id, image).
+struct TCommandCaller {
+    std::string Account;
+    uint32_t ProcessId = 0;
+    std::string Image;
+};
+TServiceEvent CommandEvent(const TCommandCaller& caller, bool timed, uint32_t holdSeconds);
+TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why);
+TServiceEvent WatcherStartedEvent(uint32_t session, uint32_t processId, bool restart);
+TServiceEvent WatcherStartFailedEvent(uint32_t session, uint32_t error);
+// The watcher ended a band that did not end itself on input.
+TServiceEvent BandEndedByWatcherEvent(uint32_t session, uint32_t processId);
