@@ -1,39 +1,51 @@
-// The control system's way in: two named objects in the global namespace,
-// so that a command run by any account of the machine, a service's included,
-// reaches the band and the watcher of every session. An end request is an
-// event set for a moment; a hold is a timer that stays unsignalled while it
-// stands. Local accounts may signal them and do nothing more.
+// The control system's way to the bands and the watchers: two objects in the
+// global namespace that only the service makes and changes, so that its
+// command reaches every session. An end request is an event the service sets
+// for a moment; a hold is a timer that stays unsignalled while it stands.
+// Everyone else may only wait on them.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/handleHolder.h"
 
 namespace platform {
 
+// What a band and a watcher hold: the objects opened to wait on, and only
+// when they are the service's own (another owner's are not opened at all).
 class TControlChannel {
 public:
-    // Opens the objects, or makes them when nobody has yet; without them (the
-    // names taken by something else) the program carries on without this way in.
-    TControlChannel();
-    ~TControlChannel();
-    TControlChannel(const TControlChannel&) = delete;
-    TControlChannel& operator=(const TControlChannel&) = delete;
-
-    bool Valid() const { return end_ != nullptr; }
+    TControlChannel(const std::string& endName, const std::string& holdName);
+    bool Valid() const { return end_.Valid() && hold_.Valid(); }
     // Signalled while an end request stands (to wait on).
-    void* EndEvent() const { return end_; }
+    void* EndEvent() const { return end_.Get(); }
     // Signalled while no hold stands (to wait on).
-    void* HoldTimer() const { return hold_; }
+    void* HoldTimer() const { return hold_.Get(); }
     bool EndRequested() const;
     bool Held() const;
 
-    // The command: holds the watchers for holdSeconds (when timed), then asks
-    // every band to end and keeps asking for endMs. False when the objects
-    // cannot be had.
-    bool RequestEnd(bool timed, uint32_t holdSeconds, uint32_t endMs);
+private:
+    THandleHolder end_;
+    THandleHolder hold_;
+};
+
+// What the service holds: the objects it made, owner the system, or nothing
+// when a name is taken by another owner (RefusedName says which).
+class TControlObjects {
+public:
+    TControlObjects(const std::string& endName, const std::string& holdName);
+    bool Valid() const { return end_.Valid() && hold_.Valid(); }
+    const std::string& RefusedName() const { return refused_; }
+    // Holds the watchers for holdSeconds from now (replacing any hold).
+    bool SetHold(uint32_t holdSeconds);
+    bool SetEnd();
+    void ClearEnd();
 
 private:
-    void* end_ = nullptr;
-    void* hold_ = nullptr;
+    THandleHolder end_;
+    THandleHolder hold_;
+    std::string refused_;
 };
 
 // The access the objects are made with, in the system's text form.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/handleHolder.h"
+
 namespace platform {
 
 // Milliseconds since the session's last keyboard or mouse input.
@@ -51,6 +53,19 @@ public:
 private:
     void* process_ = nullptr;
 };
+
+// An unnamed auto-reset event, for one thread to wake another.
+class TEvent {
+public:
+    TEvent();
+    void* Get() const { return event_.Get(); }
+
+private:
+    THandleHolder event_;
+};
+void SignalEvent(void* event);
+
+constexpr uint32_t kWaitForever = 0xFFFFFFFFu;
 
 // Waits until one of the handles is signalled (its index), a message comes
 // (-1) or timeoutMs pass (-2); null handles are passed over. Messages that

@@ -21,6 +21,7 @@
 #include "src/unitSaver.h"
 #include "src/unitConfig.h"
 #include "src/unitControl.h"
+#include "src/unitService.h"
 #include "src/unitWatcher.h"
 
 const char kApplicationTitle[] = "Kestrane Workstation Screen Saver";
@@ -80,6 +81,7 @@ int RunProgram() {
     const char firstMode = first.Mode.empty() ? '\0' : first.Mode[0];
     if (firstMode == 'W') return RunWatcher();
     if (firstMode == 'E') return RunEndCommand();
+    if (firstMode == 'V') return RunService();
     if (firstMode == 'S' && !OnTheOperatorsDesktop()) return 0;
 
     tk::RegisterStandardControls();

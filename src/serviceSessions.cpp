@@ -26,6 +26,13 @@ std::vector<uint32_t> SessionsForWatchers(const std::vector<TSessionEntry>& list
 }
 
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now) {
+    if (exitCode == kWatcherStoodAsideExit) return kNeverAgain;
     if (exitCode == kWatcherFileReplacedExit) return now;
     return std::max(now, lastStart + kWatcherRestartMs);
+}
+
+bool NoUserInSession(uint32_t startError) {
+    // ERROR_NO_TOKEN, ERROR_CTX_WINSTATION_NOT_FOUND: what WTSQueryUserToken
+    // says of a session without a user.
+    return startError == 1008 || startError == 7022;
 }

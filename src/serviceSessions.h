@@ -26,6 +26,16 @@ constexpr uint32_t kWatcherFileReplacedExit = 4;
 // Each session once, in the order found.
 std::vector<uint32_t> SessionsForWatchers(const std::vector<TSessionEntry>& listed, uint32_t activeConsole);
 
+// A watcher that found another one in its session stands aside with this.
+constexpr uint32_t kWatcherStoodAsideExit = 0;
+constexpr uint64_t kNeverAgain = UINT64_MAX;
+
+// A watcher that could not start with this error is not tried again before
+// the session's next logon (nobody is logged on there); after any other
+// error it is tried again at the restart interval.
+bool NoUserInSession(uint32_t startError);
+
 // When a watcher that ended (with exitCode) may start again, given when the
-// last one in that session started.
+// last one in that session started; kNeverAgain when it stood aside for
+// another watcher of the session.
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now);

@@ -7,6 +7,7 @@
 #include "platform/messages.h"
 #include "src/bandGroups.h"
 #include "src/bandShape.h"
+#include "src/serviceProtocol.h"
 #include "src/unitRegistry.h"
 #include "src/watchdogLogic.h"
 
@@ -103,7 +104,7 @@ void TfrmSaver::FormShow(tk::TComponent*) {
     imgLogo->SetVisible(true);
     tmrMove->SetEnabled(true);
     tmrStop->SetEnabled(true);
-    control_ = std::make_unique<platform::TControlChannel>();
+    control_ = std::make_unique<platform::TControlChannel>(kControlEndName, kControlHoldName);
     // Last line of defence: ends the process if the band outlives a mouse
     // move, a key, the control system's request or a hung handler.
     watchdog_.Start(Handle(), std::make_unique<TWatchdog>(StartPosX, StartPosY), StartPosX, StartPosY,

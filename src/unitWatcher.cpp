@@ -1,10 +1,14 @@
 #include "src/unitWatcher.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/control.h"
 #include "platform/clock.h"
+#include "platform/ownFile.h"
 #include "platform/session.h"
+#include "src/serviceProtocol.h"
+#include "src/serviceSessions.h"
 #include "src/unitCheckPrevious.h"
 #include "src/unitRegistry.h"
 #include "src/watcherLogic.h"
@@ -23,12 +27,27 @@ int32_t ReadStartAfterIdle() {
     return Cfg.StartAfterIdle;
 }
 
+// The service makes the control objects; a watcher that started first, or
+// outlived a service restart, finds them at a later look.
+std::unique_ptr<platform::TControlChannel> OpenControl() {
+    return std::make_unique<platform::TControlChannel>(kControlEndName, kControlHoldName);
+}
+
 }  // namespace
 
 int RunWatcher() {
     platform::TSessionName session(kWatcherSessionName);
-    if (!session.Held()) return 0;
-    platform::TControlChannel control;
+    if (!session.Held()) return static_cast<int>(kWatcherStoodAsideExit);
+    std::unique_ptr<platform::TControlChannel> controlHeld = OpenControl();
+    // An upgrade puts another version's file at this path: this watcher ends,
+    // and the service starts the new file's, rather than start its bands.
+    const platform::TFileIdentity ownFile = platform::OwnPathIdentity();
+    platform::TOwnFolderChanges folderChanges;
+    // No file at the path is an installer between its two steps, not yet a new file.
+    const auto fileReplaced = [&ownFile] {
+        const platform::TFileIdentity atPath = platform::OwnPathIdentity();
+        return atPath != platform::TFileIdentity{} && atPath != ownFile;
+    };
 
     TWatchSchedule schedule(platform::TickMilliseconds());
     int32_t startAfterIdle = ReadStartAfterIdle();
@@ -41,8 +60,10 @@ int RunWatcher() {
         uint64_t now = platform::TickMilliseconds();
         if (now >= nextRead) {
             startAfterIdle = ReadStartAfterIdle();
+            if (!controlHeld->Valid()) controlHeld = OpenControl();
             nextRead = now + kWatcherSettingsEveryMs;
         }
+        const platform::TControlChannel& control = *controlHeld;
         const bool endRequested = control.EndRequested();
         const bool held = control.Held();
         if (endRequested && !endAnswered) schedule.ControlEnded(now, held);
@@ -54,8 +75,8 @@ int RunWatcher() {
         void* const endEvent = endAnswered ? nullptr : control.EndEvent();
         if (band.Valid()) {
             if (!band.Ended()) {
-                void* const handles[] = {endEvent, band.Handle()};
-                platform::WaitForAny(handles, 2, wait);
+                void* const handles[] = {endEvent, band.Handle(), folderChanges.Handle()};
+                if (platform::WaitForAny(handles, 3, wait) == 2) folderChanges.Rearm();
                 continue;
             }
             // However it ended: the next idle period counts from now at the earliest.
@@ -72,11 +93,15 @@ int RunWatcher() {
         if (step.StartBand) {
             // An open dialog or preview holds the place: a start would be refused
             // and bring the dialog forward; count it as a band that ended now.
+            if (fileReplaced()) return static_cast<int>(kWatcherFileReplacedExit);
             if (!PlaceIsTaken()) band = platform::TChildProcess::StartOwnProgram("/s");
             if (!band.Valid()) schedule.BandEnded(now);
             continue;
         }
-        void* const handles[] = {endEvent, held ? control.HoldTimer() : nullptr};
-        platform::WaitForAny(handles, 2, std::min(step.WaitMs, wait));
+        void* const handles[] = {endEvent, held ? control.HoldTimer() : nullptr, folderChanges.Handle()};
+        if (platform::WaitForAny(handles, 3, std::min(step.WaitMs, wait)) == 2) {
+            folderChanges.Rearm();
+            if (fileReplaced()) return static_cast<int>(kWatcherFileReplacedExit);
+        }
     }
 }

@@ -1,99 +1,140 @@
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include "platform/control.h"
 
 namespace platform {
 
-// Authenticated users (services included) and the system may wait on the
-// objects and signal them (SYNCHRONIZE | EVENT/TIMER_MODIFY_STATE); the
-// administrators may do everything.
-const char kControlAccess[] = "D:(A;;0x100002;;;AU)(A;;0x100002;;;SY)(A;;GA;;;BA)";
+// Owner the system, which with the administrators alone may change them;
+// authenticated users (other services included) may wait on them and read
+// who owns them, nothing more.
+const char kControlAccess[] = "O:SYD:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x120000;;;AU)";
 
 namespace {
 
-const char kEndName[] = "Global\\Varnel.KestraneWorkstation.End";
-const char kHoldName[] = "Global\\Varnel.KestraneWorkstation.Hold";
-constexpr DWORD kAccess = SYNCHRONIZE | EVENT_MODIFY_STATE;  // the same bit for a timer
+constexpr DWORD kWaitOnly = SYNCHRONIZE | READ_CONTROL;
 
-// The security attributes the objects are made with; freed when it goes.
-class TControlSecurity {
+// A security descriptor from the system's allocator; freed when it goes.
+class TLocalDescriptor {
 public:
-    TControlSecurity() {
-        attributes_.nLength = sizeof(attributes_);
-        attributes_.bInheritHandle = FALSE;
-        if (ConvertStringSecurityDescriptorToSecurityDescriptorA(kControlAccess, SDDL_REVISION_1, &descriptor_,
-                                                                 nullptr)) {
-            attributes_.lpSecurityDescriptor = descriptor_;
-        }
-    }
-    ~TControlSecurity() {
+    TLocalDescriptor() = default;
+    ~TLocalDescriptor() {
         if (descriptor_ != nullptr) LocalFree(descriptor_);
     }
-    TControlSecurity(const TControlSecurity&) = delete;
-    TControlSecurity& operator=(const TControlSecurity&) = delete;
-    SECURITY_ATTRIBUTES* Get() { return attributes_.lpSecurityDescriptor != nullptr ? &attributes_ : nullptr; }
+    TLocalDescriptor(const TLocalDescriptor&) = delete;
+    TLocalDescriptor& operator=(const TLocalDescriptor&) = delete;
+    PSECURITY_DESCRIPTOR* Out() { return &descriptor_; }
+    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
 
 private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-    SECURITY_ATTRIBUTES attributes_{};
 };
 
-HANDLE OpenOrMakeEnd(SECURITY_ATTRIBUTES* security) {
-    if (HANDLE end = OpenEventA(kAccess, FALSE, kEndName)) return end;
-    if (security == nullptr) return nullptr;
-    return CreateEventA(security, TRUE, FALSE, kEndName);
-}
+bool IsSystem(PSID sid) { return sid != nullptr && IsValidSid(sid) && IsWellKnownSid(sid, WinLocalSystemSid); }
 
-HANDLE OpenOrMakeHold(SECURITY_ATTRIBUTES* security) {
-    if (HANDLE hold = OpenWaitableTimerA(kAccess, FALSE, kHoldName)) return hold;
-    if (security == nullptr) return nullptr;
-    HANDLE hold = CreateWaitableTimerA(security, TRUE, kHoldName);
-    if (hold != nullptr && GetLastError() != ERROR_ALREADY_EXISTS) {
-        // A new timer is unsignalled: no hold stands until a command sets one.
-        LARGE_INTEGER now{};
-        SetWaitableTimer(hold, &now, 0, nullptr, nullptr, FALSE);
+bool MayChange(PSID sid) { return IsSystem(sid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid); }
+
+// The service's own: owned by the system, and nobody but the system and the
+// administrators may do more than wait. An object anyone else made, or could
+// change, is not.
+bool OwnedByTheService(HANDLE object) {
+    PSID owner = nullptr;
+    PACL access = nullptr;
+    TLocalDescriptor descriptor;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        nullptr, &access, nullptr, descriptor.Out()) != ERROR_SUCCESS) {
+        return false;
     }
-    return hold;
+    if (!IsSystem(owner) || access == nullptr) return false;
+    for (DWORD i = 0; i < access->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!GetAce(access, i, &entry)) return false;
+        const auto* header = static_cast<const ACE_HEADER*>(entry);
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if (!MayChange(sid) && (allowed->Mask & ~kWaitOnly) != 0) return false;
+    }
+    return true;
 }
 
-bool Signalled(HANDLE object) { return object != nullptr && WaitForSingleObject(object, 0) == WAIT_OBJECT_0; }
+THandleHolder Verified(HANDLE object) {
+    THandleHolder held(object);
+    if (held.Valid() && !OwnedByTheService(object)) held.Reset();
+    return held;
+}
+
+bool Signalled(void* object) { return object != nullptr && WaitForSingleObject(object, 0) == WAIT_OBJECT_0; }
+
+// A made object is the service's when the name was free, or when it is the
+// one an earlier run of the service made (watchers keep it open across a restart).
+THandleHolder MadeOrOwn(HANDLE made) {
+    const bool existed = made != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+    THandleHolder held(made);
+    if (existed && !OwnedByTheService(made)) held.Reset();
+    return held;
+}
 
 }  // namespace
 
-TControlChannel::TControlChannel() {
-    TControlSecurity security;
-    end_ = OpenOrMakeEnd(security.Get());
-    hold_ = OpenOrMakeHold(security.Get());
-    if (end_ == nullptr || hold_ == nullptr) {
-        if (end_ != nullptr) CloseHandle(end_);
-        if (hold_ != nullptr) CloseHandle(hold_);
-        end_ = nullptr;
-        hold_ = nullptr;
+TControlChannel::TControlChannel(const std::string& endName, const std::string& holdName)
+    : end_(Verified(OpenEventA(kWaitOnly, FALSE, ("Global\\" + endName).c_str()))),
+      hold_(Verified(OpenWaitableTimerA(kWaitOnly, FALSE, ("Global\\" + holdName).c_str()))) {
+    if (!end_.Valid() || !hold_.Valid()) {
+        end_.Reset();
+        hold_.Reset();
     }
 }
 
-TControlChannel::~TControlChannel() {
-    if (end_ != nullptr) CloseHandle(end_);
-    if (hold_ != nullptr) CloseHandle(hold_);
+bool TControlChannel::EndRequested() const { return Signalled(end_.Get()); }
+
+bool TControlChannel::Held() const { return hold_.Valid() && !Signalled(hold_.Get()); }
+
+TControlObjects::TControlObjects(const std::string& endName, const std::string& holdName) {
+    TLocalDescriptor descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kControlAccess, SDDL_REVISION_1, descriptor.Out(),
+                                                              nullptr)) {
+        refused_ = "Global\\" + endName;
+        return;
+    }
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
+    const std::string end = "Global\\" + endName;
+    const std::string hold = "Global\\" + holdName;
+    SetLastError(ERROR_SUCCESS);
+    end_ = MadeOrOwn(CreateEventA(&attributes, TRUE, FALSE, end.c_str()));
+    if (!end_.Valid()) {
+        refused_ = end;
+        return;
+    }
+    SetLastError(ERROR_SUCCESS);
+    HANDLE timer = CreateWaitableTimerA(&attributes, TRUE, hold.c_str());
+    const bool fresh = timer != nullptr && GetLastError() != ERROR_ALREADY_EXISTS;
+    hold_ = MadeOrOwn(timer);
+    if (!hold_.Valid()) {
+        refused_ = hold;
+        end_.Reset();
+        return;
+    }
+    if (fresh) {
+        // A new timer is unsignalled: no hold stands until a command sets one.
+        LARGE_INTEGER now{};
+        SetWaitableTimer(hold_.Get(), &now, 0, nullptr, nullptr, FALSE);
+    }
 }
 
-bool TControlChannel::EndRequested() const { return Signalled(end_); }
+bool TControlObjects::SetHold(uint32_t holdSeconds) {
+    // Relative times are negative, in 100-ns units.
+    LARGE_INTEGER due{};
+    due.QuadPart = -static_cast<LONGLONG>(holdSeconds) * 10000000LL;
+    return Valid() && SetWaitableTimer(hold_.Get(), &due, 0, nullptr, nullptr, FALSE);
+}
 
-bool TControlChannel::Held() const { return hold_ != nullptr && !Signalled(hold_); }
+bool TControlObjects::SetEnd() { return Valid() && SetEvent(end_.Get()); }
 
-bool TControlChannel::RequestEnd(bool timed, uint32_t holdSeconds, uint32_t endMs) {
-    if (!Valid()) return false;
-    if (timed) {
-        // Relative times are negative, in 100-ns units.
-        LARGE_INTEGER due{};
-        due.QuadPart = -static_cast<LONGLONG>(holdSeconds) * 10000000LL;
-        if (!SetWaitableTimer(hold_, &due, 0, nullptr, nullptr, FALSE)) return false;
-    }
-    if (!SetEvent(end_)) return false;
-    Sleep(endMs);
-    ResetEvent(end_);
-    return true;
+void TControlObjects::ClearEnd() {
+    if (Valid()) ResetEvent(end_.Get());
 }
 
 }  // namespace platform

@@ -100,6 +100,12 @@ TChildProcess TChildProcess::StartOwnProgram(const std::string& arguments) {
 
 bool TChildProcess::Ended() const { return process_ == nullptr || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0; }
 
+TEvent::TEvent() : event_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
+
+void SignalEvent(void* event) {
+    if (event != nullptr) SetEvent(event);
+}
+
 int32_t WaitForAny(void* const* handles, uint32_t count, uint32_t timeoutMs) {
     std::vector<HANDLE> waited;
     std::vector<int32_t> index;

@@ -44,11 +44,16 @@ TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteUnlessItsFileWasReplac
     };
     const Case cases[] = {
         {1000, 1, 2000, 61000},                      // died a second after its start
-        {1000, 0, 61000, 61000},                     // exactly a minute later
-        {1000, 0, 500000, 500000},                   // long after: at once
+        {1000, 3, 61000, 61000},                     // exactly a minute later
+        {1000, kWatcherStoodAsideExit, 2000, kNeverAgain},  // another watcher runs there
+        {1000, 1, 500000, 500000},                   // long after: at once
         {1000, kWatcherFileReplacedExit, 2000, 2000},  // the new file: at once
         {0, 259, 0, 60000},                          // killed at the service's own start
     };
+    EXPECT_TRUE(NoUserInSession(1008));
+    EXPECT_TRUE(NoUserInSession(7022));
+    EXPECT_FALSE(NoUserInSession(2));  // the file missing for a moment during an upgrade
+    EXPECT_FALSE(NoUserInSession(5));
     for (const Case& c : cases) {
         EXPECT_EQ(NextWatcherStart(c.lastStart, c.exitCode, c.now), c.expected) << c.lastStart << " " << c.exitCode;
     }

@@ -1,6 +1,7 @@
 // The single-instance guard between real copies of the saver: refusals,
 // registering again, bursts of starts, killed copies, and a block name
 // taken by something else.
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,11 +74,11 @@ struct Refusal {
 };
 
 // A start that is expected to be turned away.
-Refusal StartRefused(const std::string& arguments) {
+Refusal StartRefused(const std::string& arguments, const std::string& exe = "") {
     e2e::DeleteSettingsKey();
     Refusal refusal;
     const DWORD start = GetTickCount();
-    e2e::Process copy = e2e::Process::Start(arguments);
+    e2e::Process copy = e2e::Process::Start(arguments, exe);
     e2e::WaitUntil(
         [&] {
             if (!e2e::WindowsOf(copy.Id()).empty()) refusal.ShowedWindow = true;
@@ -240,6 +241,31 @@ E2E_TEST(guard, SecondStartInAnyModeEndsAtOnceAndBringsTheBandForward) {
     }
     E2E_CHECK(e2e::BandOf(saver.Id(), 0) != nullptr);
     Dismiss(saver);
+}
+
+// The .scr Windows lists and the .exe scripts and the service start are one
+// program, under any spelling of their paths.
+E2E_TEST(guard, TheProgramUnderEveryNameAndSpellingIsOneCopy) {
+    std::string exe = e2e::ScrPath();
+    exe.replace(exe.size() - 4, 4, ".exe");
+    std::string shouted = e2e::ScrPath();
+    for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    e2e::Process dialog = e2e::Process::Start("/c");
+    E2E_REQUIRE(e2e::WaitUntil([&] { return !e2e::WindowsOf(dialog.Id()).empty() && ReadBlock().Count == 1; }, 5000));
+    ForegroundDecoy decoy;
+    for (const std::string& program : {exe, shouted}) {
+        const bool decoyInFront = decoy.TakeForeground();
+        const Refusal refusal = StartRefused("/s", program);
+        E2E_CHECK(refusal.Ended);
+        E2E_CHECK(!refusal.ShowedWindow);
+        if (decoyInFront) {
+            e2e::WaitUntil([&] { return ProcessOfWindow(GetForegroundWindow()) == dialog.Id(); }, 1000);
+            E2E_CHECK_EQ(ProcessOfWindow(GetForegroundWindow()), dialog.Id());
+        }
+        E2E_CHECK_EQ(ReadBlock().Count, 1);
+    }
+    E2E_CHECK(dialog.Running());
+    dialog.Kill();
 }
 
 E2E_TEST(guard, RefusedStartRestoresAMinimisedCopy) {

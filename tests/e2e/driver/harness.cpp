@@ -552,15 +552,8 @@ void PutPolicyString(PolicyPlace place, const std::string& name, const std::stri
     PutPolicy(place, name, REG_SZ, text + std::string(1, '\0'));
 }
 
-std::string BlockName() {
-    char full[MAX_PATH * 2] = {};
-    GetFullPathNameA(ScrPath().c_str(), sizeof(full), full, nullptr);
-    std::string name;
-    for (const char* p = full; *p != '\0'; ++p) {
-        if (*p != '\\') name.push_back(*p);
-    }
-    return name;
-}
+// One block for the program, whichever of its files runs.
+std::string BlockName() { return "Varnel.KestraneWorkstation.Instance"; }
 
 Block ReadBlock() {
     Block block;

@@ -1,0 +1,40 @@
+// The users' sessions as the service sees them, and starting a program in
+// one of them as its user, on the user's own desktop.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/handleHolder.h"
+
+namespace platform {
+
+struct TListedSession {
+    uint32_t Id = 0;
+    int32_t State = 0;  // WTS_CONNECTSTATE_CLASS
+};
+std::vector<TListedSession> ListSessions();
+// The session at the physical console, 0xFFFFFFFF when there is none.
+uint32_t ActiveConsoleSession();
+
+class TSessionProcess {
+public:
+    TSessionProcess() = default;
+    // Runs program with arguments in the session as its logged-on user on
+    // winsta0\default; an invalid object (error set) when it cannot.
+    static TSessionProcess Start(uint32_t session, const std::string& program, const std::string& arguments,
+                                 uint32_t& error);
+    bool Valid() const { return process_.Valid(); }
+    void* Handle() const { return process_.Get(); }
+    uint32_t ProcessId() const { return processId_; }
+    // The exit code once ended; 259 (STILL_ACTIVE) while it runs.
+    uint32_t ExitCode() const;
+    void Terminate();
+
+private:
+    THandleHolder process_;
+    uint32_t processId_ = 0;
+};
+
+}  // namespace platform
