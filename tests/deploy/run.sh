@@ -70,8 +70,13 @@ msi_value() {  # file table key-column-value column-number
 summary_field() {  # file field
   msiinfo suminfo "$1" 2>/dev/null | sed -n "s/^$2: //p"
 }
+msiexport_dirs() {  # file: the parent of Kestrane Workstation's parent folder, and that parent
+  local dirs
+  dirs=$(msiinfo export "$1" Directory | tr -d '\r')
+  awk -F'\t' 'NR > 3 && $1 == "VarnelFolder" { print $2, $1 }' <<<"$dirs"
+}
 upgrade_code=$(sed -n 's/.*define UpgradeCode = "\([^"]*\)".*/\1/p' "$ROOT/deploy/kestrane.wxs")
-check_msi() {  # file template directory component-attributes upgrade-code
+check_msi() {  # file template directory component-attributes upgrade-code program-folder
   local msi=$1 name
   name=$(basename "$msi")
   if [ ! -f "$msi" ]; then fail "$name was not built"; return; fi
@@ -82,18 +87,30 @@ check_msi() {  # file template directory component-attributes upgrade-code
   same "$name: file" "kestrane.scr" "$(msi_value "$msi" File KestraneScr 3)"
   same "$name: folder" "$3" "$(msi_value "$msi" Component KestraneSaver 3)"
   same "$name: component attributes" "$4" "$(msi_value "$msi" Component KestraneSaver 4)"
-  # The watcher for every user at logon, and nothing else: the settings are the program's.
-  same "$name: registry rows" "1" "$(msiinfo export "$msi" Registry | tail -n +4 | grep -c .)"
-  same "$name: the watcher starts at every user's logon" \
-       '2 Software\Microsoft\Windows\CurrentVersion\Run "[#KestraneScr]" /w KestraneWatcher' \
+  same "$name: kestrane.exe, the same program, for the service, scripts and 32-bit callers" \
+       "kestrane.exe KestraneFolder" \
+       "$(msi_value "$msi" File KestraneExe 3) $(msi_value "$msi" Component KestraneService 3)"
+  same "$name: its folder is Varnel\Kestrane Workstation under $6" "$6 VarnelFolder" \
+       "$(msiexport_dirs "$msi")"
+  same "$name: its component is of the program's bitness" "$4" "$(msi_value "$msi" Component KestraneService 4)"
+  # The event log's source, and nothing else: the settings are the program's, and
+  # no Run value any more (the service starts the watchers).
+  same "$name: registry rows: the event log's source" \
+       "EventMessageFile [#KestraneExe]|TypesSupported #7|" \
        "$(msiinfo export "$msi" Registry | tr -d '\r' |
-          awk -F'\t' 'NR > 3 && $4 == "Kestrane Workstation" { print $2, $3, $5, $6 }')"
-  same "$name: its component is of the program's bitness, keyed by the value" "$(( $4 + 4 ))" \
-       "$(msi_value "$msi" Component KestraneWatcher 4)"
-  same "$name: a Start menu entry opens the dialog" "ProgramMenuFolder KestraneWatcher [#KestraneScr] /c" \
+          awk -F'\t' 'NR > 3 && $3 ~ /EventLog\\Application\\Kestrane Workstation$/ { print $4, $5 }' | sort | tr '\n' '|')"
+  same "$name: no other registry rows" "2" "$(msiinfo export "$msi" Registry | tail -n +4 | grep -c .)"
+  same "$name: the service, own process, automatic start, as the system account, run with /v" \
+       "KestraneWorkstation|Kestrane Workstation Service|16|2|1||/v|KestraneService" \
+       "$(msiinfo export "$msi" ServiceInstall | tr -d '\r' | awk -F'\t' 'NR > 3 { print $2 "|" $3 "|" $4 "|" $5 "|" $6 "|" $9 "|" $11 "|" $12 }')"
+  # 163: started at install, stopped at install and removal, deleted at removal; waited for.
+  same "$name: the package starts, stops and removes the service" "KestraneWorkstation 163 1 KestraneService" \
+       "$(msiinfo export "$msi" ServiceControl | tr -d '\r' | awk -F'\t' 'NR > 3 { print $2, $3, $5, $6 }')"
+  same "$name: a Start menu entry opens the dialog through kestrane.exe" \
+       "ProgramMenuFolder KestraneService [#KestraneExe] /c" \
        "$(msiinfo export "$msi" Shortcut | tr -d '\r' | awk -F'\t' 'NR > 3 { print $2, $4, $5, $6 }')"
-  same "$name: the feature installs the program and the watcher with its menu entry" \
-       "KestraneSaver KestraneWatcher" \
+  same "$name: the feature installs the saver and the service with its menu entry" \
+       "KestraneSaver KestraneService" \
        "$(msiinfo export "$msi" FeatureComponents | tr -d '\r' | awk -F'\t' 'NR > 3 { print $2 }' | sort | tr '\n' ' ' | sed 's/ $//')"
   # Rows without the detect-only bit (2) remove what they find; 2.60.1 is
   # above every 2.60.0.x, as Windows Installer ignores the fourth field.
@@ -107,8 +124,8 @@ log "package tables"
 x64_code=$(printf '%s\n' "$upgrade_code" | sed -n 1p)
 x86_code=$(printf '%s\n' "$upgrade_code" | sed -n 2p)
 # 256: the component is 64-bit, so Windows does not redirect it to SysWOW64.
-check_msi "$BUILD/kestrane.msi" "x64;1033" System64Folder 256 "$x64_code"
-check_msi "$BUILD/kestrane-x86.msi" "Intel;1033" SystemFolder 0 "$x86_code"
+check_msi "$BUILD/kestrane.msi" "x64;1033" System64Folder 256 "$x64_code" ProgramFiles64Folder
+check_msi "$BUILD/kestrane-x86.msi" "Intel;1033" SystemFolder 0 "$x86_code" ProgramFilesFolder
 if [ -f "$BUILD/kestrane-x86.msi" ]; then
   same "kestrane-x86.msi: refused on 64-bit Windows" "NOT VersionNT64" \
        "$(msiinfo export "$BUILD/kestrane-x86.msi" LaunchCondition | awk -F'\t' 'NR > 3 && /VersionNT64/ { print $1 }')"
@@ -117,10 +134,11 @@ for pair in "kestrane.msi win64" "kestrane-x86.msi win32"; do
   set -- $pair
   rm -rf "$OUT/extract-$2"; mkdir -p "$OUT/extract-$2"
   if [ -f "$BUILD/$1" ] && msiextract -C "$OUT/extract-$2" "$BUILD/$1" >/dev/null 2>&1 &&
-     cmp -s "$OUT/extract-$2/kestrane.scr" "$BUILD/signed/$2/kestrane.scr"; then
-    ok "$1 carries build/signed/$2/kestrane.scr"
+     cmp -s "$OUT/extract-$2/kestrane.scr" "$BUILD/signed/$2/kestrane.scr" &&
+     cmp -s "$(find "$OUT/extract-$2" -name kestrane.exe | head -1)" "$BUILD/signed/$2/kestrane.scr"; then
+    ok "$1 carries build/signed/$2/kestrane.scr, as kestrane.scr and kestrane.exe"
   else
-    fail "$1 carries build/signed/$2/kestrane.scr"
+    fail "$1 carries build/signed/$2/kestrane.scr, as kestrane.scr and kestrane.exe"
   fi
 done
 
@@ -227,6 +245,8 @@ boot_prefix() {  # prefix [arch] [loader]
 # ------------------------------------------------------------ 64-bit under Wine
 log "64-bit package under Wine on $DISPLAY"
 boot_prefix "$BUILD/wineprefix-deploy"
+# Services run only while the Wine server does: it stays between commands.
+wineserver -p
 SYS64="$WINEPREFIX/drive_c/windows/system32/kestrane.scr"
 signed_scr=$(winepath -w "$BUILD/signed/win64/kestrane.scr" 2>/dev/null)
 if wine "$BUILD/win64/e2e_driver.exe" "--scr=$signed_scr" "band." >"$OUT/e2e-signed.txt" 2>&1; then
@@ -274,7 +294,12 @@ RUN='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 run_entry() { wine reg query "$RUN" /v "Kestrane Workstation" 2>/dev/null | tr -d '\r' | sed -n 's/^ *Kestrane Workstation *REG_SZ *//p'; }
 # Wine puts the all-users menu entries into the user's own menu.
 menu_entry() { find "$WINEPREFIX/drive_c" -name 'Kestrane Workstation Settings.lnk' -printf '%f\n' 2>/dev/null; }
-same "the watcher starts at every user's logon" '"C:\windows\system32\kestrane.scr" /w' "$(run_entry)"
+PROGRAM_EXE="$WINEPREFIX/drive_c/Program Files/Varnel/Kestrane Workstation/kestrane.exe"
+service_state() { wine sc query KestraneWorkstation 2>/dev/null | tr -d '\r' | awk '$1 == "STATE" { print $4 }'; }
+expect "kestrane.exe, the same program, is in Program Files\Varnel\Kestrane Workstation" \
+  cmp -s "$PROGRAM_EXE" "$BUILD/signed/win64/kestrane.scr"
+same "the service runs" "RUNNING" "$(service_state)"
+same "no Run value: the service starts the watchers" "" "$(run_entry)"
 same "the Start menu has an entry for the settings" "Kestrane Workstation Settings.lnk" "$(menu_entry)"
 # One fifth of the desktop: the policy's CoverArea 3 gives the height div 5.
 run_band wine "$OUT/findWindow64.exe" 5 "64-bit"
@@ -291,7 +316,7 @@ start_watcher() {  # as the Run entry does at logon
 }
 pending() { wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
               tr -d '\r' | grep -ic 'system32\\kestrane.scr'; }
-restart() { wineserver -k 2>/dev/null; wineboot -r >/dev/null 2>&1; wineserver -w 2>/dev/null; }
+restart() { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; wineserver -p; wineboot -r >/dev/null 2>&1; }
 wine reg add "$KEY" /v StartAfterIdle /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 # A rebuilt package of the same version, then a newer one, replace the installed copy.
@@ -311,7 +336,7 @@ expect "... which is to replace it" test "$(pending)" -ge 1
 restart
 expect "after the restart the new program is in place" cmp -s "$SYS64" "$BUILD/win64/kestrane.scr"
 same "... nothing is left to replace" 0 "$(pending)"
-same "... and the watcher's entry starts it at logon" '"C:\windows\system32\kestrane.scr" /w' "$(run_entry)"
+same "... and the service runs again" "RUNNING" "$(service_state)"
 wine msiexec /i "$OUT/kestrane-2.61.msi" /qn; rc=$?
 same "a newer package installs" 0 "$rc"
 same "... and replaces the older copy" "2.61.0.0" "$(installed_versions wine | tr '\n' ' ' | sed 's/ $//')"
@@ -321,7 +346,8 @@ same "... and the newer copy stays" "2.61.0.0" "$(installed_versions wine | tr '
 wine msiexec /x "$OUT/kestrane-2.61.msi" /qn; rc=$?
 same "msiexec /x of the newer package succeeds" 0 "$rc"
 expect "... and removes kestrane.scr" test ! -e "$SYS64"
-same "... the watcher's start at logon" "" "$(run_entry)"
+same "... the service" "" "$(service_state)"
+expect "... and kestrane.exe" test ! -e "$PROGRAM_EXE"
 same "... and the Start menu entry" "" "$(menu_entry)"
 
 wine msiexec /i build/kestrane-x86.msi /qn; rc=$?
