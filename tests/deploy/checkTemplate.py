@@ -334,13 +334,14 @@ def check_wix(wxs):
     if product.get("Name") != "Kestrane Workstation Screen Saver":
         errors.append(f"{WXS}: product name {product.get('Name')!r}")
     files = [f for f in wxs.getroot().iter(WIX + "File")]
-    if [f.get("Name") for f in files] != ["kestrane.scr"]:
-        errors.append(f"{WXS}: installs {[f.get('Name') for f in files]}, not just kestrane.scr")
-    # The settings are the program's; the package writes only the watcher's start at logon.
+    if [f.get("Name") for f in files] != ["kestrane.scr", "kestrane.exe"]:
+        errors.append(f"{WXS}: installs {[f.get('Name') for f in files]}, not just kestrane.scr and kestrane.exe")
+    # The settings are the program's; the package writes only the event log's source.
     values = [(v.get("Root"), v.get("Key"), v.get("Name")) for v in wxs.getroot().iter(WIX + "RegistryValue")]
-    run = ("HKLM", "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Kestrane Workstation")
-    if values != [run] or list(wxs.getroot().iter(WIX + "RegistryKey")):
-        errors.append(f"{WXS}: the package must leave the registry to the program, but for the watcher's Run entry")
+    source = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Kestrane Workstation"
+    expected = [("HKLM", source, "EventMessageFile"), ("HKLM", source, "TypesSupported")]
+    if values != expected or list(wxs.getroot().iter(WIX + "RegistryKey")):
+        errors.append(f"{WXS}: the package must leave the registry to the program, but for the event log's source")
     return errors
 
 
