@@ -25,9 +25,9 @@ bool EmergencyCounted = false;
 
 }  // namespace
 
-bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
+bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool bringForward) {
     MapName = MapNameFromPath(platform::OwnModulePath());
-    uint32_t bringForward = 0;
+    uint32_t forwardWindow = 0;
     {
         platform::TNamedLock lock(LockNameFor(MapName), kLockWaitMs);
         bool alreadyExisted = false;
@@ -47,10 +47,10 @@ bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
             Counted = true;
             return false;
         }
-        bringForward = decision.BringForward;
+        forwardWindow = decision.BringForward;
     }
     // Outside the lock: the other copy's window may take its time to answer.
-    platform::BringWindowForward(bringForward);
+    if (bringForward) platform::BringWindowForward(forwardWindow);
     return true;
 }
 

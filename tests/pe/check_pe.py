@@ -7,6 +7,7 @@ import sys
 SYSTEM_DLLS = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "msimg32.dll", "advapi32.dll", "shell32.dll",
     "msvcrt.dll", "ntdll.dll", "comctl32.dll", "psapi.dll", "ole32.dll", "shlwapi.dll",
+    "wtsapi32.dll",
 }
 DYNAMIC_BASE = 0x0040
 HIGH_ENTROPY_VA = 0x0020
