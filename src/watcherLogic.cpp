@@ -84,15 +84,14 @@ TBandLook TBandOversight::Look(uint64_t now, uint64_t sinceInputMs, bool away) {
         if (!askedToEnd_) {
             askedToEnd_ = true;
             askedToEndAt_ = now;
-            look.Action = TBandAction::AskToEnd;
-            look.WaitMs = kBandEndGraceMs;
-            return look;
         }
         const uint64_t due = askedToEndAt_ + kBandEndGraceMs;
         if (now >= due) {
             look.Action = TBandAction::Terminate;
             return Decided(look);
         }
+        // Asked again at each look: a band still starting up has no window yet to ask.
+        look.Action = TBandAction::AskToEnd;
         look.WaitMs = static_cast<uint32_t>(std::min<uint64_t>(due - now, kBandLookMs));
         return look;
     }

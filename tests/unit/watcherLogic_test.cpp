@@ -255,11 +255,14 @@ TEST(BandOversight, EndsABandThatOutlivesInputOrTheSessionsLeaving) {
     EXPECT_EQ(leaving.Look(11000, 50000, false).Action, TBandAction::None);
     const TBandLook asked = leaving.Look(12000, 50000, true);
     EXPECT_EQ(asked.Action, TBandAction::AskToEnd);
-    EXPECT_EQ(asked.WaitMs, kBandEndGraceMs);
-    EXPECT_EQ(leaving.Look(13500, 50000, true).Action, TBandAction::None);
+    EXPECT_EQ(asked.WaitMs, kBandLookMs);
+    // Asked again until the grace is up (a band starting up has no window yet).
+    EXPECT_EQ(leaving.Look(13500, 50000, true).Action, TBandAction::AskToEnd);
     EXPECT_EQ(leaving.Look(13500, 50000, true).WaitMs, 500u);
     // Input while away is no reason to probe: the band is being ended anyway.
-    EXPECT_EQ(leaving.Look(13900, 0, true).Action, TBandAction::None);
+    const TBandLook late = leaving.Look(13900, 0, true);
+    EXPECT_EQ(late.Action, TBandAction::AskToEnd);
+    EXPECT_EQ(late.WaitMs, 100u);
     const TBandLook forced = leaving.Look(14000, 50000, true);
     EXPECT_EQ(forced.Action, TBandAction::Terminate);
     EXPECT_EQ(forced.Cause, TBandEndCause::NoEndOnLeaving);

@@ -350,7 +350,17 @@ E2E_TEST(watcher, EndsABandSuspendedWholeAfterAMoveAndLeavesOneThatRuns) {
     CheckStartedAfterTheIdleTime(second, "after the suspended band was ended");
 
     Sleep(300);
+    LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
+    GetLastInputInfo(&input);
+    const DWORD inputBefore = input.dwTime;
     E2E_REQUIRE(ClickAtRestAsTheSystemWould());
+    // The click is input the watcher sees.
+    E2E_CHECK(WaitUntil(
+        [&] {
+            GetLastInputInfo(&input);
+            return input.dwTime != inputBefore;
+        },
+        1000));
     Sleep(4500);
     E2E_CHECK(second.Band.Running());
     E2E_CHECK(VisibleBand() != nullptr);
