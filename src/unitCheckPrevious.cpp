@@ -25,9 +25,9 @@ bool EmergencyCounted = false;
 
 }  // namespace
 
-bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool bringForward) {
+bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool forwardOnRefusal) {
     MapName = MapNameFromPath(platform::OwnModulePath());
-    uint32_t forwardWindow = 0;
+    uint32_t bringForward = 0;
     {
         platform::TNamedLock lock(LockNameFor(MapName), kLockWaitMs);
         bool alreadyExisted = false;
@@ -47,10 +47,10 @@ bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool bringForward) {
             Counted = true;
             return false;
         }
-        forwardWindow = decision.BringForward;
+        bringForward = decision.BringForward;
     }
     // Outside the lock: the other copy's window may take its time to answer.
-    if (bringForward) platform::BringWindowForward(forwardWindow);
+    if (forwardOnRefusal) platform::BringWindowForward(bringForward);
     return true;
 }
 

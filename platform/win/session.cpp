@@ -37,27 +37,29 @@ private:
 };
 
 // The top-level windows of one process, of one class or of any.
+struct TWindowSearch {
+    DWORD ProcessId;
+    const char* ClassName;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<TWindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->ProcessId) return TRUE;
+    char name[64] = {};
+    if (search->ClassName != nullptr &&
+        (GetClassNameA(window, name, sizeof(name)) == 0 || lstrcmpA(name, search->ClassName) != 0)) {
+        return TRUE;
+    }
+    search->Found.push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> WindowsOfProcess(DWORD processId, const char* className) {
-    struct TSearch {
-        DWORD ProcessId;
-        const char* ClassName;
-        std::vector<HWND> Found;
-    } search{processId, className, {}};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<TSearch*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            if (owner != s->ProcessId) return TRUE;
-            char name[64] = {};
-            if (s->ClassName != nullptr &&
-                (GetClassNameA(window, name, sizeof(name)) == 0 || lstrcmpA(name, s->ClassName) != 0)) {
-                return TRUE;
-            }
-            s->Found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    TWindowSearch search{processId, className, {}};
+    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
     return search.Found;
 }
 
