@@ -1,4 +1,4 @@
-// Entries in the Application event log under the program's source.
+// The Application event log, under the program's own source.
 #pragma once
 
 #include <cstdint>
@@ -6,9 +6,12 @@
 
 namespace platform {
 
-enum class TEventType { Information, Warning, Error };
+enum class TEventKind { Information, Warning, Error };
 
-// Writes one entry; nothing when the log cannot be reached.
-void WriteEventLog(const std::string& source, TEventType type, uint32_t id, const std::string& text);
+// The source the program's events appear under.
+extern const char kEventSource[];
+
+// Records one event with its text; nothing when the log cannot be had.
+void ReportEventText(TEventKind kind, uint32_t id, const std::string& text);
 
 }  // namespace platform

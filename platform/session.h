@@ -9,7 +9,9 @@
 
 namespace platform {
 
-// Milliseconds since the session's last keyboard or mouse input.
+// Milliseconds since the session's last keyboard or mouse input: 0 for a
+// time stamp ahead of the clock (input now); a stamp this process saw
+// before ages on its own 64-bit clock.
 uint64_t MillisecondsSinceInput();
 // The name of the desktop this thread runs on ("Default" on the operator's
 // own); empty when the system does not say.
@@ -49,6 +51,15 @@ public:
     bool Valid() const { return process_ != nullptr; }
     bool Ended() const;
     void* Handle() const { return process_; }
+    uint32_t Id() const;
+    // Posts message to each top-level window of the process of that class.
+    void PostToWindows(const char* className, uint32_t message) const;
+    // Whether the thread of the process's top-level window of that class
+    // (of any, when it has none) answers within timeoutMs; false when the
+    // process has no window.
+    bool WindowsAnswer(const char* className, uint32_t timeoutMs) const;
+    // Ends the process by force.
+    void Terminate(uint32_t exitCode) const;
 
 private:
     void* process_ = nullptr;

@@ -52,6 +52,8 @@ TStartDecision DecideStart(const TInstanceInfo& block, uint32_t wnd, int32_t lim
     return decision;
 }
 
+bool RefusalBringsForward(char mode) { return mode != 'S'; }
+
 int32_t CountAfterRelease(int32_t count) {
     // Another program may have written anything into the block.
     if (count == std::numeric_limits<int32_t>::min()) return count;

@@ -42,6 +42,11 @@ struct TStartDecision {
 };
 TStartDecision DecideStart(const TInstanceInfo& block, uint32_t wnd, int32_t limit);
 
+// Whether a refused start of this mode (the switch letter) brings the
+// running copy forward: a band started while one shows takes the
+// foreground from nobody, least of all from the operator's window.
+bool RefusalBringsForward(char mode);
+
 // The count after a registered copy gives its place back; it never wraps.
 int32_t CountAfterRelease(int32_t count);
 

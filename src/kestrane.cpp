@@ -14,6 +14,7 @@
 #include "platform/stdControls.h"
 #include "platform/win/winRegistry.h"
 #include "platform/toolkit.h"
+#include "src/checkPreviousLogic.h"
 #include "src/previewLogic.h"
 #include "src/unitCheckPrevious.h"
 #include "src/unitParams.h"
@@ -87,7 +88,9 @@ int RunProgram() {
     tk::RegisterStandardControls();
     tk::Application.Initialize();
     tk::Application.SetTitle(kApplicationTitle);
-    if (CheckPrevious(platform::Handle32FromWindow(tk::Application.Handle()), 1)) EndAtOnce();
+    if (CheckPrevious(platform::Handle32FromWindow(tk::Application.Handle()), 1, RefusalBringsForward(firstMode))) {
+        EndAtOnce();
+    }
     LoadCfg();
     ParseParams();
     // The band takes the keyboard from nobody: a key ends it wherever the keyboard is.

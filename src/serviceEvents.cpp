@@ -51,9 +51,3 @@ TServiceEvent WatcherStartFailedEvent(uint32_t session, uint32_t error) {
             "The watcher could not be started in session " + std::to_string(session) + " (error " +
                 std::to_string(error) + ")."};
 }
-
-TServiceEvent BandEndedByWatcherEvent(uint32_t session, uint32_t processId) {
-    return {9, TEventLevel::Warning,
-            "The band in session " + std::to_string(session) + " (process " + std::to_string(processId) +
-                ") did not end on input within 3 seconds: the watcher ended it."};
-}

@@ -29,5 +29,4 @@ TServiceEvent CommandEvent(const TCommandCaller& caller, bool timed, uint32_t ho
 TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why);
 TServiceEvent WatcherStartedEvent(uint32_t session, uint32_t processId, bool restart);
 TServiceEvent WatcherStartFailedEvent(uint32_t session, uint32_t error);
-// The watcher ended a band that did not end itself on input.
-TServiceEvent BandEndedByWatcherEvent(uint32_t session, uint32_t processId);
+// Id 9, a band the watcher ended, is the watcher's own entry (kEventBandEndedByWatcher).

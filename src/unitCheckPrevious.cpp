@@ -25,7 +25,7 @@ bool EmergencyCounted = false;
 
 }  // namespace
 
-bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
+bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool forwardOnRefusal) {
     MapName = kInstanceBlockName;
     uint32_t bringForward = 0;
     {
@@ -50,7 +50,7 @@ bool CheckPrevious(uint32_t Wnd, int32_t Limit) {
         bringForward = decision.BringForward;
     }
     // Outside the lock: the other copy's window may take its time to answer.
-    platform::BringWindowForward(bringForward);
+    if (forwardOnRefusal) platform::BringWindowForward(bringForward);
     return true;
 }
 

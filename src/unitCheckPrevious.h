@@ -13,9 +13,10 @@ extern bool Counted;
 
 // Registers this start under the window Wnd. True when this start must end:
 // the limit is reached (the copy that registered last is then brought
-// forward) or the existing block cannot be opened. Throws the platform's
-// error when the block cannot be created or mapped.
-bool CheckPrevious(uint32_t Wnd, int32_t Limit);
+// forward, unless forwardOnRefusal is off) or the existing block cannot be
+// opened. Throws the platform's error when the block cannot be created or
+// mapped.
+bool CheckPrevious(uint32_t Wnd, int32_t Limit, bool forwardOnRefusal = true);
 
 // Whether a copy of the program holds a place now, looked at without taking
 // one and without keeping the block open.

@@ -19,8 +19,6 @@
 #include "src/serviceProtocol.h"
 #include "src/serviceSessions.h"
 
-const char kEventSource[] = "Kestrane Workstation";
-
 namespace {
 
 // A name held by another owner is tried again this often.
@@ -31,10 +29,10 @@ constexpr uint32_t kNameRetrySeconds = kNameRetryMs / 1000;
 constexpr uint32_t kCallerMostMs = 2000;
 
 void Write(const TServiceEvent& event) {
-    const platform::TEventType type = event.Level == TEventLevel::Error     ? platform::TEventType::Error
-                                      : event.Level == TEventLevel::Warning ? platform::TEventType::Warning
-                                                                            : platform::TEventType::Information;
-    platform::WriteEventLog(kEventSource, type, event.Id, event.Text);
+    const platform::TEventKind kind = event.Level == TEventLevel::Error     ? platform::TEventKind::Error
+                                      : event.Level == TEventLevel::Warning ? platform::TEventKind::Warning
+                                                                            : platform::TEventKind::Information;
+    platform::ReportEventText(kind, event.Id, event.Text);
 }
 
 // The control objects and the end request's moment, shared by the pipe's

@@ -4,7 +4,5 @@
 
 #include <cstdint>
 
-extern const char kEventSource[];
-
 // Run by the service manager; from anywhere else it ends with exit code 2.
 int RunService();

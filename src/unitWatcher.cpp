@@ -5,8 +5,11 @@
 
 #include "platform/control.h"
 #include "platform/clock.h"
+#include "platform/eventLog.h"
+#include "platform/messages.h"
 #include "platform/ownFile.h"
 #include "platform/session.h"
+#include "platform/sessionEvents.h"
 #include "src/serviceProtocol.h"
 #include "src/serviceSessions.h"
 #include "src/unitCheckPrevious.h"
@@ -20,6 +23,10 @@ namespace {
 // While an answered end request still stands, the watcher looks this often
 // whether it has been withdrawn.
 constexpr uint32_t kEndLookMs = 250;
+// The band's windows, as the band form's class is named.
+constexpr char kBandWindowClass[] = "TfrmSaver";
+// The exit code of a band the watcher ended by force.
+constexpr uint32_t kBandTerminatedCode = 4;
 
 int32_t ReadStartAfterIdle() {
     // A damaged setting is the band's to report; the watcher's value is read on its own.
@@ -31,6 +38,31 @@ int32_t ReadStartAfterIdle() {
 // outlived a service restart, finds them at a later look.
 std::unique_ptr<platform::TControlChannel> OpenControl() {
     return std::make_unique<platform::TControlChannel>(kControlEndName, kControlHoldName);
+}
+
+// Ends a band that cannot end itself, and says so in the event log.
+void TerminateBand(const platform::TChildProcess& band, TBandEndCause cause) {
+    const uint32_t processId = band.Id();
+    band.Terminate(kBandTerminatedCode);
+    platform::ReportEventText(platform::TEventKind::Warning, kEventBandEndedByWatcher,
+                              BandEndedByWatcherText(processId, cause));
+}
+
+// Carries out what the oversight of the running band decided; the wait
+// until the next look.
+uint32_t ApplyBandLook(const platform::TChildProcess& band, TBandOversight& oversight, TBandLook look,
+                       uint64_t now) {
+    if (look.Action == TBandAction::Probe) {
+        look = oversight.Probed(band.WindowsAnswer(kBandWindowClass, kBandProbeMs), now);
+    }
+    switch (look.Action) {
+        // The band's own way out: it ends as at the control system's request.
+        case TBandAction::AskToEnd: band.PostToWindows(kBandWindowClass, kWmControlEnd); break;
+        case TBandAction::Terminate: TerminateBand(band, look.Cause); break;
+        case TBandAction::Probe:
+        case TBandAction::None: break;
+    }
+    return look.WaitMs;
 }
 
 }  // namespace
@@ -48,11 +80,15 @@ int RunWatcher() {
         const platform::TFileIdentity atPath = platform::OwnPathIdentity();
         return atPath != platform::TFileIdentity{} && atPath != ownFile;
     };
+    // The window of class Kestrane.Watcher: its notifications come in with
+    // the messages that WaitForAny dispatches.
+    platform::TSessionWatch sessionWatch;
 
     TWatchSchedule schedule(platform::TickMilliseconds());
     int32_t startAfterIdle = ReadStartAfterIdle();
     uint64_t nextRead = platform::TickMilliseconds() + kWatcherSettingsEveryMs;
     platform::TChildProcess band;
+    TBandOversight oversight(0);
     // An end request stays set for a moment: answered once, then only looked
     // at until it is withdrawn.
     bool endAnswered = false;
@@ -61,9 +97,12 @@ int RunWatcher() {
         if (now >= nextRead) {
             startAfterIdle = ReadStartAfterIdle();
             if (!controlHeld->Valid()) controlHeld = OpenControl();
+            sessionWatch.RetryRegistration();
             nextRead = now + kWatcherSettingsEveryMs;
         }
         const platform::TControlChannel& control = *controlHeld;
+        for (const TSessionEvent event : sessionWatch.TakeEvents()) schedule.SessionEvent(event, now);
+        schedule.SessionRead(platform::ReadSession(), now);
         const bool endRequested = control.EndRequested();
         const bool held = control.Held();
         if (endRequested && !endAnswered) schedule.ControlEnded(now, held);
@@ -75,6 +114,8 @@ int RunWatcher() {
         void* const endEvent = endAnswered ? nullptr : control.EndEvent();
         if (band.Valid()) {
             if (!band.Ended()) {
+                const TBandLook look = oversight.Look(now, platform::MillisecondsSinceInput(), schedule.Away());
+                wait = std::min(wait, ApplyBandLook(band, oversight, look, now));
                 void* const handles[] = {endEvent, band.Handle(), folderChanges.Handle()};
                 if (platform::WaitForAny(handles, 3, wait) == 2) folderChanges.Rearm();
                 continue;
@@ -96,6 +137,7 @@ int RunWatcher() {
             if (fileReplaced()) return static_cast<int>(kWatcherFileReplacedExit);
             if (!PlaceIsTaken()) band = platform::TChildProcess::StartOwnProgram("/s");
             if (!band.Valid()) schedule.BandEnded(now);
+            oversight = TBandOversight(now);
             continue;
         }
         void* const handles[] = {endEvent, held ? control.HoldTimer() : nullptr, folderChanges.Handle()};

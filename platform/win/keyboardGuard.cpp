@@ -54,6 +54,10 @@ struct TStart {
 DWORD WINAPI HookThread(void* parameter) {
     auto* start = static_cast<TStart*>(parameter);
     const DWORD rearmEveryMs = start->RearmEveryMs;
+    // A call that comes late under load lets the ending key through to the
+    // operator's window, and one past the system's time-out costs the hook:
+    // this thread does nothing else, so it may go first.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     MSG msg;
     // The queue exists before anyone posts to it.
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/inputAge.h"
 #include "platform/session.h"
 #include "platform/sharedMemory.h"
 
@@ -35,14 +36,43 @@ private:
     HDESK desktop_;
 };
 
+// The top-level windows of one process, of one class or of any.
+struct TWindowSearch {
+    DWORD ProcessId;
+    const char* ClassName;
+    std::vector<HWND> Found;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<TWindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->ProcessId) return TRUE;
+    char name[64] = {};
+    if (search->ClassName != nullptr &&
+        (GetClassNameA(window, name, sizeof(name)) == 0 || lstrcmpA(name, search->ClassName) != 0)) {
+        return TRUE;
+    }
+    search->Found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> WindowsOfProcess(DWORD processId, const char* className) {
+    TWindowSearch search{processId, className, {}};
+    EnumWindows(CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.Found;
+}
+
 }  // namespace
 
 uint64_t MillisecondsSinceInput() {
+    // Only the watcher's one thread asks.
+    static TInputAge age;
     LASTINPUTINFO info{};
     info.cbSize = sizeof(info);
     if (!GetLastInputInfo(&info)) return 0;
-    // Both are 32-bit ticks: the difference is right across their wrap.
-    return static_cast<DWORD>(GetTickCount() - info.dwTime);
+    const uint64_t now = GetTickCount64();
+    return age.Update(static_cast<uint32_t>(now), info.dwTime, now);
 }
 
 std::string ThreadDesktopName() {
@@ -104,6 +134,29 @@ TEvent::TEvent() : event_(CreateEventA(nullptr, FALSE, FALSE, nullptr)) {}
 
 void SignalEvent(void* event) {
     if (event != nullptr) SetEvent(event);
+}
+
+uint32_t TChildProcess::Id() const { return process_ != nullptr ? GetProcessId(process_) : 0; }
+
+void TChildProcess::PostToWindows(const char* className, uint32_t message) const {
+    if (process_ == nullptr) return;
+    for (HWND window : WindowsOfProcess(GetProcessId(process_), className)) PostMessageA(window, message, 0, 0);
+}
+
+bool TChildProcess::WindowsAnswer(const char* className, uint32_t timeoutMs) const {
+    if (process_ == nullptr) return false;
+    const DWORD processId = GetProcessId(process_);
+    std::vector<HWND> windows = WindowsOfProcess(processId, className);
+    // Before its windows of that class exist (a report of damaged settings
+    // shows first), any window of its thread tells.
+    if (windows.empty()) windows = WindowsOfProcess(processId, nullptr);
+    if (windows.empty()) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(windows.front(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result) != 0;
+}
+
+void TChildProcess::Terminate(uint32_t exitCode) const {
+    if (process_ != nullptr) TerminateProcess(process_, exitCode);
 }
 
 int32_t WaitForAny(void* const* handles, uint32_t count, uint32_t timeoutMs) {

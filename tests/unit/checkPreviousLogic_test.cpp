@@ -142,4 +142,14 @@ TEST(CheckPreviousRelease, ExactlyOneOfManyConcurrentCallersReleases) {
     }
 }
 
+// A band started while another copy runs takes the foreground from nobody;
+// the dialog and the preview bring the running copy forward as ever.
+TEST(CheckPreviousDecision, OnlyARefusedBandBringsNothingForward) {
+    const struct {
+        char Mode;
+        bool Forward;
+    } cases[] = {{'S', false}, {'C', true}, {'P', true}, {'\0', true}, {'A', true}, {'W', true}};
+    for (const auto& c : cases) EXPECT_EQ(RefusalBringsForward(c.Mode), c.Forward) << static_cast<int>(c.Mode);
+}
+
 }  // namespace

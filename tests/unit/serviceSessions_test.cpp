@@ -70,7 +70,6 @@ TEST(ServiceEvents, EachKindHasItsOwnIdAndSaysWhoAndWhat) {
         CommandRefusedEvent(caller, "the hold is longer than 86400 seconds"),
         WatcherStartedEvent(2, 77, true),
         WatcherStartFailedEvent(3, 1314),
-        BandEndedByWatcherEvent(1, 99),
     };
     for (size_t i = 0; i < std::size(events); ++i) {
         EXPECT_EQ(events[i].Id, i + 1) << events[i].Text;

@@ -113,6 +113,7 @@ public:
         Pump();
         return GetForegroundWindow() == window_;
     }
+    HWND Handle() const { return window_; }
     static void Pump() {
         MSG msg;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
@@ -215,7 +216,9 @@ E2E_TEST(guard, FirstStartRegistersUnderItsApplicationWindow) {
     E2E_CHECK(!ReadBlock().Exists);
 }
 
-E2E_TEST(guard, SecondStartInAnyModeEndsAtOnceAndBringsTheBandForward) {
+// Every mode is refused; all but a second band bring the running copy
+// forward: a band takes the foreground from nobody.
+E2E_TEST(guard, SecondStartInAnyModeEndsAtOnceAndOnlyABandBringsNothingForward) {
     e2e::Process saver = StartBand();
     const Block before = ReadBlock();
     ForegroundDecoy decoy;
@@ -227,7 +230,10 @@ E2E_TEST(guard, SecondStartInAnyModeEndsAtOnceAndBringsTheBandForward) {
         E2E_CHECK_EQ(refusal.ExitCode, 0UL);
         E2E_CHECK(!refusal.ShowedWindow);
         E2E_CHECK(refusal.Lifetime < 3000);
-        if (decoyInFront) {
+        if (decoyInFront && std::string(arguments) == "/s") {
+            Sleep(300);
+            E2E_CHECK(GetForegroundWindow() == decoy.Handle());
+        } else if (decoyInFront) {
             // The system may take a moment to report the change.
             e2e::WaitUntil([&] { return ProcessOfWindow(GetForegroundWindow()) == saver.Id(); }, 1000);
             E2E_CHECK_EQ(ProcessOfWindow(GetForegroundWindow()), saver.Id());

@@ -3,6 +3,8 @@
 // focus while the band runs.
 #include "tests/e2e/driver/keys.h"
 
+#include <tlhelp32.h>
+
 #include <cstdio>
 
 namespace e2e {
@@ -145,6 +147,32 @@ int RemoveEveryHook() {
     return removed;
 }
 
+// The priorities of a process's threads, read from outside: how many run at
+// time-critical priority, and the priority of the given (main) thread.
+struct ThreadPriorities {
+    int Threads = 0, TimeCritical = 0;
+    int Main = THREAD_PRIORITY_ERROR_RETURN;
+};
+ThreadPriorities PrioritiesOf(DWORD processId, DWORD mainThreadId) {
+    ThreadPriorities found;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return found;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        const int priority = GetThreadPriority(thread);
+        CloseHandle(thread);
+        ++found.Threads;
+        if (priority == THREAD_PRIORITY_TIME_CRITICAL) ++found.TimeCritical;
+        if (entry.th32ThreadID == mainThreadId) found.Main = priority;
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
 // The band needs no focus: the alarm window that had the keyboard before it
 // keeps the foreground while it shows and after it; and a band whose hook
 // was taken away still ends on a key within one jump.
@@ -166,6 +194,26 @@ E2E_TEST(keys, TheKeyboardStaysWhereItWasAndALostHookIsBackWithinAJump) {
     Note("the alarm had the foreground in " + std::to_string(looks - elsewhere) + " of " + std::to_string(looks) +
          " looks over two jumps");
     E2E_CHECK_EQ(elsewhere, 0);
+
+    // The hook's thread, and it alone, runs at time-critical priority.
+    const ThreadPriorities priorities = PrioritiesOf(saver.Id(), saver.MainThreadId());
+    Note("band threads " + std::to_string(priorities.Threads) + ", time-critical " +
+         std::to_string(priorities.TimeCritical) + ", main thread's priority " + std::to_string(priorities.Main));
+    E2E_CHECK_EQ(priorities.TimeCritical, 1);
+    E2E_CHECK_EQ(priorities.Main, THREAD_PRIORITY_NORMAL);
+
+    // A second band refused while this one shows brings nothing forward.
+    Process second = Process::Start("/s");
+    int alarmLooks = 0;
+    for (int look = 0; look < 50; ++look, Sleep(50)) {
+        if (GetForegroundWindow() == alarm.Window()) ++alarmLooks;
+    }
+    DWORD secondCode = 99;
+    E2E_CHECK(second.WaitExit(3000, &secondCode));
+    E2E_CHECK_EQ(secondCode, 0UL);
+    Note("a second /s: the alarm had the foreground in " + std::to_string(alarmLooks) + " of 50 looks");
+    E2E_CHECK_EQ(alarmLooks, 50);
+    E2E_CHECK(saver.Running());
 
     const int removed = RemoveEveryHook();
     Note("hooks removed behind the band's back: " + std::to_string(removed));

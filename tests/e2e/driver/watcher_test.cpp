@@ -3,6 +3,9 @@
 // Windows does: the band after each idle period, never straight back.
 #include "tests/e2e/driver/harness.h"
 
+#include <tlhelp32.h>
+#include <wtsapi32.h>
+
 #include <cstdint>
 
 namespace {
@@ -73,12 +76,12 @@ TBandStart NextBand(uint64_t since, DWORD timeoutMs) {
     return start;
 }
 
-void CheckStartedAfterTheIdleTime(const TBandStart& start, const char* what) {
+void CheckStartedAfterTheIdleTime(const TBandStart& start, const char* what, long idleMs = 3000) {
     Note(std::string(what) + ": band started " + std::to_string(start.StartedAfterMs) + " ms, shown " +
-         std::to_string(start.ShownAfterMs) + " ms after it (idle time 3000 ms)");
+         std::to_string(start.ShownAfterMs) + " ms after it (idle time " + std::to_string(idleMs) + " ms)");
     E2E_REQUIRE(start.Band.Handle() != nullptr);
-    E2E_CHECK(start.StartedAfterMs >= 3000);
-    E2E_CHECK(start.StartedAfterMs < 4000);
+    E2E_CHECK(start.StartedAfterMs >= idleMs);
+    E2E_CHECK(start.StartedAfterMs < idleMs + 1000);
 }
 
 // The band ends on a 6-px move with exit code 0.
@@ -89,6 +92,66 @@ uint64_t EndWithAMove(TBandStart& start, LONG x, LONG y) {
     E2E_CHECK(start.Band.WaitExit(2000, &code));
     E2E_CHECK_EQ(code, 0ul);
     return moved;
+}
+
+// The watcher's window, which gets the session's notifications (message-only:
+// no taskbar button, not in Alt+Tab, not among the top-level windows).
+HWND WatcherWindow() { return FindWindowExA(HWND_MESSAGE, nullptr, "Kestrane.Watcher", nullptr); }
+
+// Posts to the watcher what Windows would send it; the system time it was posted at.
+uint64_t PostAsWindows(HWND watcher, UINT message, WPARAM code) {
+    DWORD session = 0;
+    ProcessIdToSessionId(GetCurrentProcessId(), &session);
+    E2E_CHECK(PostMessageA(watcher, message, code, message == WM_WTSSESSION_CHANGE ? session : 0));
+    return SystemTimeMs();
+}
+uint64_t PostSessionChange(HWND watcher, WPARAM code) { return PostAsWindows(watcher, WM_WTSSESSION_CHANGE, code); }
+
+// True when no band shows at any look for ms.
+bool NoBandFor(DWORD ms) { return !WaitUntil([] { return VisibleBand() != nullptr; }, ms); }
+
+// A band that the watcher ends at once (the session left): gone within 1.5 s, with exit code 0.
+void CheckGoesAtOnce(TBandStart& start, const char* what) {
+    const uint64_t since = SystemTimeMs();
+    DWORD code = 99;
+    E2E_CHECK(start.Band.WaitExit(1500, &code));
+    Note(std::string(what) + ": the band went " + std::to_string(SystemTimeMs() - since) + " ms after it, code " +
+         std::to_string(code));
+    E2E_CHECK_EQ(code, 0ul);
+}
+
+// Suspends every thread of a process, as a debugger or an endpoint agent
+// does; the number suspended.
+int SuspendEveryThread(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    int suspended = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (thread == nullptr) continue;
+        if (SuspendThread(thread) != static_cast<DWORD>(-1)) ++suspended;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return suspended;
+}
+
+// A click of the X pointer where it rests: input for the session that leaves a band.
+bool ClickAtRestAsTheSystemWould() {
+    std::string command = "/usr/bin/xdotool click 1";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        return false;
+    }
+    WaitForSingleObject(info.hProcess, 2000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return true;
 }
 
 // A watcher with an idle time of 3 s over a band that jumps every second.
@@ -209,6 +272,99 @@ E2E_TEST(watcher, TheEndCommandKeepsTheNextBandAwayForItsTimeAndNoLonger) {
     Note("input " + std::to_string(sent - input) + " ms before the command");
     CheckStartedAfterTheIdleTime(fourth, "after /e with no band");
     EndWithAMove(fourth, 616, 400);
+    E2E_CHECK(watcher.Running());
+    watcher.Kill();
+}
+
+// The session's notifications, posted as Windows would send them (Wine sends
+// none): no band while locked or disconnected however long the idle time has
+// passed, a band showing at the lock or the disconnect goes at once, and an
+// unlock, a connect or a resume give no input: a whole idle period after
+// each before the band.
+E2E_TEST(watcher, NoBandWhileLockedOrDisconnectedAndAWholeIdlePeriodAfterEachReturn) {
+    if (SkippedOutsideAVirtualDesktop()) return;
+    DeleteSettingsKey();
+    PutDword("StartAfterIdle", 4);
+    PutDword("TransitionTime", 1);
+    MoveMouseTo(600, 400);
+    Process watcher = StartWatcher();
+    HWND window = nullptr;
+    E2E_REQUIRE(WaitUntil([&] { return (window = WatcherWindow()) != nullptr; }, 5000));
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    E2E_CHECK_EQ(owner, watcher.Id());
+    E2E_CHECK_EQ(WindowsOf(watcher.Id(), true).size(), size_t{0});
+
+    PostSessionChange(window, WTS_SESSION_LOCK);
+    E2E_CHECK(NoBandFor(20000));
+    uint64_t posted = PostSessionChange(window, WTS_SESSION_UNLOCK);
+    TBandStart first = NextBand(posted, 8000);
+    CheckStartedAfterTheIdleTime(first, "after an unlock, the last input 20 s before", 4000);
+
+    PostSessionChange(window, WTS_SESSION_LOCK);
+    CheckGoesAtOnce(first, "locked");
+    E2E_CHECK(NoBandFor(6000));
+    posted = PostSessionChange(window, WTS_SESSION_UNLOCK);
+    Sleep(2000);
+    // Back from sleep two seconds after the unlock: the idle period counts from the resume.
+    const uint64_t resumed = PostAsWindows(window, WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC);
+    TBandStart second = NextBand(posted, 10000);
+    E2E_REQUIRE(second.Band.Handle() != nullptr);
+    second.StartedAfterMs -= static_cast<long>(resumed - posted);
+    CheckStartedAfterTheIdleTime(second, "after a resume", 4000);
+
+    PostSessionChange(window, WTS_REMOTE_DISCONNECT);
+    CheckGoesAtOnce(second, "disconnected");
+    E2E_CHECK(NoBandFor(8000));
+    posted = PostSessionChange(window, WTS_REMOTE_CONNECT);
+    TBandStart third = NextBand(posted, 8000);
+    CheckStartedAfterTheIdleTime(third, "after a remote connect", 4000);
+    EndWithAMove(third, 600, 400);
+    E2E_CHECK(watcher.Running());
+    watcher.Kill();
+}
+
+// The watcher as the band's outer watchdog: a band whose process is
+// suspended whole (its own watchdog with it) is ended when input has come
+// and it is still there 3 s later; a band that runs and was left by the
+// input (a click at rest) stays.
+E2E_TEST(watcher, EndsABandSuspendedWholeAfterAMoveAndLeavesOneThatRuns) {
+    if (SkippedOutsideAVirtualDesktop()) return;
+    Process watcher = StartQuickWatcher();
+    Sleep(500);
+    TBandStart first = NextBand(MoveMouseTo(610, 400), 8000);
+    CheckStartedAfterTheIdleTime(first, "first band");
+    Sleep(300);
+    const int suspended = SuspendEveryThread(first.Band.Id());
+    Note("threads of the band suspended: " + std::to_string(suspended));
+    E2E_REQUIRE(suspended >= 2);
+    const uint64_t moved = MoveMouseTo(616, 400);
+    DWORD code = 99;
+    E2E_CHECK(first.Band.WaitExit(4000, &code));
+    const uint64_t ended = SystemTimeMs();
+    Note("the suspended band ended " + std::to_string(ended - moved) + " ms after a 6-px move, code " +
+         std::to_string(code));
+    E2E_CHECK_EQ(code, 4ul);
+    E2E_CHECK(watcher.Running());
+    TBandStart second = NextBand(ended, 8000);
+    CheckStartedAfterTheIdleTime(second, "after the suspended band was ended");
+
+    Sleep(300);
+    LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
+    GetLastInputInfo(&input);
+    const DWORD inputBefore = input.dwTime;
+    E2E_REQUIRE(ClickAtRestAsTheSystemWould());
+    // The click is input the watcher sees.
+    E2E_CHECK(WaitUntil(
+        [&] {
+            GetLastInputInfo(&input);
+            return input.dwTime != inputBefore;
+        },
+        1000));
+    Sleep(4500);
+    E2E_CHECK(second.Band.Running());
+    E2E_CHECK(VisibleBand() != nullptr);
+    EndWithAMove(second, 616, 400);
     E2E_CHECK(watcher.Running());
     watcher.Kill();
 }
