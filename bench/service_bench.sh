@@ -37,7 +37,9 @@ wine sc delete KestraneWorkstation >/dev/null 2>&1 || true
 wine sc create KestraneWorkstation binpath= "\"$exe\" /v" >/dev/null 2>&1
 wine net start KestraneWorkstation >/dev/null 2>&1
 sleep 3
-service=$(find_pid 'kestrane.exe" /v\|kestrane.exe /v')
+# A service has no display of its own: found by the Wine prefix it runs in.
+service=$(pgrep -f 'kestrane\.exe"? /v' | while read -r p; do
+  tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "$p"; done | tail -n1)
 [ -n "$service" ] || { echo "the service did not start" >&2; exit 1; }
 printf '%-22s %-10s %-10s %s\n' program "CPU own" "RSS KiB" "wakes/s"
 reference=$(start_and_find "$BUILD/win64/referenceBand.exe" 'referenceBand.exe')

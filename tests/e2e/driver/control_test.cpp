@@ -12,15 +12,9 @@ namespace {
 
 using namespace e2e;
 
-const char kService[] = "KestraneWorkstation";
 const char kPipe[] = "\\\\.\\pipe\\Varnel.KestraneWorkstation.v2";
 const char kEndName[] = "Global\\Varnel.KestraneWorkstation.v2.End";
 const char kHoldName[] = "Global\\Varnel.KestraneWorkstation.v2.Hold";
-
-std::string ExePath() {
-    std::string exe = ScrPath();
-    return exe.replace(exe.size() - 4, 4, ".exe");
-}
 
 // Runs kestrane.exe with the arguments, its standard error in a pipe.
 struct TRun {
@@ -104,50 +98,6 @@ std::string PipeRequest(const std::string& bytes) {
     return result;
 }
 
-// The service registered from the build folder for the test's length.
-class TTestService {
-public:
-    TTestService() {
-        manager_ = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
-        if (manager_ == nullptr) return;
-        const std::string binary = "\"" + ExePath() + "\" /v";
-        service_ = OpenServiceA(manager_, kService, SERVICE_ALL_ACCESS);
-        if (service_ == nullptr) {
-            service_ = CreateServiceA(manager_, kService, "Kestrane Workstation Service", SERVICE_ALL_ACCESS,
-                                      SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                      binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    ~TTestService() {
-        Stop();
-        if (service_ != nullptr) {
-            DeleteService(service_);
-            CloseServiceHandle(service_);
-        }
-        if (manager_ != nullptr) CloseServiceHandle(manager_);
-    }
-    bool Start() {
-        if (service_ == nullptr) return false;
-        StartServiceA(service_, 0, nullptr);
-        return WaitUntil([&] { return State() == SERVICE_RUNNING; }, 10000) &&
-               WaitUntil([&] { return WaitNamedPipeA(kPipe, 0) || GetLastError() == ERROR_SEM_TIMEOUT; }, 5000);
-    }
-    bool Stop() {
-        if (service_ == nullptr) return false;
-        SERVICE_STATUS status{};
-        ControlService(service_, SERVICE_CONTROL_STOP, &status);
-        return WaitUntil([&] { return State() == SERVICE_STOPPED; }, 10000);
-    }
-    DWORD State() {
-        SERVICE_STATUS status{};
-        return QueryServiceStatus(service_, &status) ? status.dwCurrentState : 0;
-    }
-
-private:
-    SC_HANDLE manager_ = nullptr;
-    SC_HANDLE service_ = nullptr;
-};
-
 // An object's owner and access list, in the system's text form.
 std::string SecurityOf(HANDLE object) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -196,7 +146,7 @@ E2E_TEST(control, WithoutTheServiceTheCommandSaysSoAndTheBandStillRuns) {
 
 E2E_TEST(control, TheServiceTakesTheCommandEndsTheBandAndBoundsTheHold) {
     DeleteSettingsKey();
-    TTestService service;
+    TestService service;
     E2E_REQUIRE(service.Start());
     // The objects: the system's, and anyone else may only wait on them.
     HANDLE end = OpenEventA(SYNCHRONIZE | READ_CONTROL, FALSE, kEndName);
@@ -273,7 +223,7 @@ E2E_TEST(control, TheServiceTakesTheCommandEndsTheBandAndBoundsTheHold) {
 
 E2E_TEST(control, ANameTakenBeforeTheServiceIsRefusedUntilItIsFree) {
     DeleteSettingsKey();
-    TTestService service;
+    TestService service;
     E2E_REQUIRE(service.Stop() || service.State() == SERVICE_STOPPED);
     // Someone makes the end event first, with the access of an ordinary program.
     HANDLE squatter = CreateEventA(nullptr, TRUE, FALSE, kEndName);

@@ -1,5 +1,7 @@
 #include "tests/e2e/driver/harness.h"
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -575,6 +577,92 @@ BlockHolder::BlockHolder() : mapping_(OpenFileMappingA(FILE_MAP_READ, FALSE, Blo
 void BlockHolder::Release() {
     if (mapping_ != nullptr) CloseHandle(mapping_);
     mapping_ = nullptr;
+}
+
+std::string ExePath() {
+    std::string exe = ScrPath();
+    return exe.replace(exe.size() - 4, 4, ".exe");
+}
+
+namespace {
+
+const char kServiceName[] = "KestraneWorkstation";
+const char kServicePipe[] = "\\\\.\\pipe\\Varnel.KestraneWorkstation.v2";
+
+DWORD ServiceProcess(SC_HANDLE service) {
+    SERVICE_STATUS_PROCESS status{};
+    DWORD needed = 0;
+    if (!QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
+                              &needed)) {
+        return 0;
+    }
+    return status.dwProcessId;
+}
+
+// Every kestrane.exe but the service: the watcher it started (and its band).
+void EndTheServicesWatchers(DWORD serviceProcess) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, "kestrane.exe") != 0 || entry.th32ProcessID == serviceProcess) continue;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process == nullptr) continue;
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+}
+
+}  // namespace
+
+TestService::TestService() {
+    manager_ = OpenSCManagerA(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    if (manager_ == nullptr) return;
+    const std::string binary = "\"" + ExePath() + "\" /v";
+    service_ = OpenServiceA(manager_, kServiceName, SERVICE_ALL_ACCESS);
+    if (service_ == nullptr) {
+        service_ = CreateServiceA(manager_, kServiceName, "Kestrane Workstation Service", SERVICE_ALL_ACCESS,
+                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                  binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+}
+
+TestService::~TestService() {
+    Stop();
+    if (service_ != nullptr) {
+        DeleteService(service_);
+        CloseServiceHandle(service_);
+    }
+    if (manager_ != nullptr) CloseServiceHandle(manager_);
+}
+
+bool TestService::Start(bool quiet) {
+    if (service_ == nullptr) return false;
+    StartServiceA(service_, 0, nullptr);
+    const bool running =
+        WaitUntil([&] { return State() == SERVICE_RUNNING; }, 10000) &&
+        WaitUntil([&] { return WaitNamedPipeA(kServicePipe, 0) || GetLastError() == ERROR_SEM_TIMEOUT; }, 5000);
+    if (running && quiet) {
+        // Its watcher starts with the service; a moment for it to show.
+        Sleep(500);
+        EndTheServicesWatchers(ServiceProcess(service_));
+    }
+    return running;
+}
+
+bool TestService::Stop() {
+    if (service_ == nullptr) return false;
+    SERVICE_STATUS status{};
+    ControlService(service_, SERVICE_CONTROL_STOP, &status);
+    return WaitUntil([&] { return State() == SERVICE_STOPPED; }, 10000);
+}
+
+DWORD TestService::State() {
+    SERVICE_STATUS status{};
+    return service_ != nullptr && QueryServiceStatus(service_, &status) ? status.dwCurrentState : 0;
 }
 
 }  // namespace e2e

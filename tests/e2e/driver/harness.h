@@ -268,4 +268,26 @@ struct PolicyScope {
     PolicyScope& operator=(const PolicyScope&) = delete;
 };
 
+// kestrane.exe beside the kestrane.scr under test: the same program.
+std::string ExePath();
+
+// The Kestrane service registered from the build folder for a test's length,
+// stopped and removed when the object goes.
+class TestService {
+public:
+    TestService();
+    ~TestService();
+    TestService(const TestService&) = delete;
+    TestService& operator=(const TestService&) = delete;
+    // Starts it and waits for its pipe; with quiet, ends the watcher it
+    // started in the session, for a test that runs a watcher of its own.
+    bool Start(bool quiet = false);
+    bool Stop();
+    DWORD State();
+
+private:
+    SC_HANDLE manager_ = nullptr;
+    SC_HANDLE service_ = nullptr;
+};
+
 }  // namespace e2e

@@ -240,13 +240,16 @@ E2E_TEST(watcher, PicksUpAChangedIdleTimeFromAnySourceWithoutARestart) {
 // whether a band ran or not.
 E2E_TEST(watcher, TheEndCommandKeepsTheNextBandAwayForItsTimeAndNoLonger) {
     if (SkippedOutsideAVirtualDesktop()) return;
+    // The command reaches the watchers through the service.
+    TestService service;
+    E2E_REQUIRE(service.Start(true));
     Process watcher = StartQuickWatcher();
     Sleep(500);
     TBandStart first = NextBand(MoveMouseTo(610, 400), 8000);
     CheckStartedAfterTheIdleTime(first, "first band");
 
     uint64_t sent = SystemTimeMs();
-    Process timed = Process::Start("/e 8");
+    Process timed = Process::Start("/e 8", ExePath());
     DWORD code = 99;
     E2E_CHECK(first.Band.WaitExit(1500, &code));
     E2E_CHECK_EQ(code, 0ul);
@@ -258,7 +261,7 @@ E2E_TEST(watcher, TheEndCommandKeepsTheNextBandAwayForItsTimeAndNoLonger) {
     E2E_CHECK_EQ(code, 0ul);
 
     sent = SystemTimeMs();
-    Process plain = Process::Start("/e");
+    Process plain = Process::Start("/e", ExePath());
     E2E_CHECK(second.Band.WaitExit(1500, &code));
     TBandStart third = NextBand(sent, 8000);
     CheckStartedAfterTheIdleTime(third, "after /e");
@@ -267,7 +270,7 @@ E2E_TEST(watcher, TheEndCommandKeepsTheNextBandAwayForItsTimeAndNoLonger) {
     const uint64_t input = EndWithAMove(third, 610, 400);
     Sleep(1500);
     sent = SystemTimeMs();
-    Process quiet = Process::Start("/e");
+    Process quiet = Process::Start("/e", ExePath());
     TBandStart fourth = NextBand(sent, 8000);
     Note("input " + std::to_string(sent - input) + " ms before the command");
     CheckStartedAfterTheIdleTime(fourth, "after /e with no band");
