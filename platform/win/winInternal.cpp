@@ -111,4 +111,17 @@ void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, HICON 
     }
 }
 
+void ApplyOpacity(HWND window, uint8_t opacity) {
+    const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
+    const bool layered = (exStyle & WS_EX_LAYERED) != 0;
+    if (opacity == 255) {
+        if (layered) SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+        return;
+    }
+    if (!layered) SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    // The whole window at one alpha: the system composes it, so its memory
+    // does not grow with the window.
+    if (!SetLayeredWindowAttributes(window, 0, opacity, LWA_ALPHA)) throw std::runtime_error(LastErrorText());
+}
+
 }  // namespace win
