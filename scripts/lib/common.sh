@@ -91,6 +91,27 @@ stop_display() {
   XVFB_PID=""
 }
 
+# A compositing manager on the display, which blends layered windows as
+# Windows does (Wine hands their opacity to X and leaves the blending to it):
+# picom with its xrender backend and no configuration file (no shadows, no
+# fading, no rules). Its log goes to the file given.
+PICOM_PID=""
+start_compositor() {
+  picom --backend xrender --config /dev/null >>"${1:-/dev/null}" 2>&1 &
+  PICOM_PID=$!
+  # It ends at once when it cannot compose (another compositor, no extension).
+  sleep 1
+  kill -0 "$PICOM_PID" 2>/dev/null
+}
+
+stop_compositor() {
+  if [ -n "$PICOM_PID" ]; then
+    kill "$PICOM_PID" 2>/dev/null
+    wait "$PICOM_PID" 2>/dev/null
+  fi
+  PICOM_PID=""
+}
+
 # Our own Wine prefix under the build folder, booted once per run.
 boot_wine() {
   mkdir -p "$WINEPREFIX"

@@ -15,22 +15,6 @@ export WINEPREFIX="$BUILD/wineprefix-darkness"
 # The driver's darkness tests run only where a compositor blends.
 export KESTRANE_COMPOSITOR=1
 
-PICOM_PID=""
-start_compositor() {
-  # No configuration file of the user's: no shadows, no fading, no rules.
-  picom --backend xrender --config /dev/null >>"$BUILD/e2e-darkness-picom.log" 2>&1 &
-  PICOM_PID=$!
-  # It ends at once when it cannot compose (another compositor, no extension).
-  sleep 1
-  kill -0 "$PICOM_PID" 2>/dev/null
-}
-stop_compositor() {
-  if [ -n "$PICOM_PID" ]; then
-    kill "$PICOM_PID" 2>/dev/null
-    wait "$PICOM_PID" 2>/dev/null
-  fi
-  PICOM_PID=""
-}
 trap 'stop_compositor; wineserver -k 2>/dev/null || true; stop_display' EXIT
 
 # name | framebuffer | X monitors (WxH+X+Y, the primary first)
@@ -56,7 +40,7 @@ for layout in "${LAYOUTS[@]}"; do
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
     wineserver -w
   fi
-  if ! start_compositor; then
+  if ! start_compositor "$BUILD/e2e-darkness-picom.log"; then
     log "picom did not start on $DISPLAY"
     failed=$((failed + 1))
     continue
