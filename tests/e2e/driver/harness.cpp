@@ -267,18 +267,24 @@ Shot Shot::Screen() {
 
 Shot Shot::Composed() {
     Shot shot;
-    const std::string name = "kestrane-composed-" + std::to_string(GetCurrentProcessId()) + ".ppm";
-    std::string command = "/usr/bin/import -silent -window root ppm:/tmp/" + name;
+    // A name of its own for every shot: Wine reports a Unix program ended as
+    // soon as it has started it, so the shot is known complete only when its
+    // file appears, renamed whole once written.
+    static int taken = 0;
+    const std::string name = "kestrane-composed-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount()) + "-" + std::to_string(++taken);
+    std::string command = "/bin/sh -c \"/usr/bin/import -silent -window root -depth 8 ppm:/tmp/" + name +
+                          ".part && mv /tmp/" + name + ".part /tmp/" + name + ".ppm\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
     if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
         return shot;
     }
-    WaitForSingleObject(info.hProcess, 15000);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
-    const std::string path = "Z:\\tmp\\" + name;
+    const std::string path = "Z:\\tmp\\" + name + ".ppm";
+    if (!WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000)) return shot;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return shot;
     // A binary PPM: "P6", width, height, the largest value, then RGB bytes.
@@ -299,7 +305,13 @@ Shot Shot::Composed() {
         }
     }
     std::fclose(file);
-    DeleteFileA(path.c_str());
+    // KESTRANE_KEEP_SHOTS keeps them, numbered, to look at after a failure.
+    static int kept = 0;
+    const char* keep = std::getenv("KESTRANE_KEEP_SHOTS");
+    if (keep == nullptr || !MoveFileExA(path.c_str(), (std::string(keep) + "\\composed-" + std::to_string(++kept) + ".ppm").c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        DeleteFileA(path.c_str());
+    }
     return shot;
 }
 
