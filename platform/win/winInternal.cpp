@@ -120,8 +120,11 @@ void ApplyOpacity(HWND window, uint8_t opacity) {
     }
     if (!layered) SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     // The whole window at one alpha: the system composes it, so its memory
-    // does not grow with the window.
-    if (!SetLayeredWindowAttributes(window, 0, opacity, LWA_ALPHA)) throw std::runtime_error(LastErrorText());
+    // does not grow with the window. A layered window without its alpha would
+    // not show at all: refused, the window stays a plain, opaque one.
+    if (!SetLayeredWindowAttributes(window, 0, opacity, LWA_ALPHA)) {
+        SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    }
 }
 
 }  // namespace win

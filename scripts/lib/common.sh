@@ -106,8 +106,8 @@ start_compositor() {
 
 stop_compositor() {
   if [ -n "$PICOM_PID" ]; then
-    kill "$PICOM_PID" 2>/dev/null
-    wait "$PICOM_PID" 2>/dev/null
+    kill "$PICOM_PID" 2>/dev/null || true
+    wait "$PICOM_PID" 2>/dev/null || true
   fi
   PICOM_PID=""
 }
