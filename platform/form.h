@@ -86,6 +86,12 @@ public:
     // or hidden, has them invalidated and updated instead.
     void PaintNow(const std::vector<TRect>& areas);
     void SetDoubleBuffered(bool on) { doubleBuffered_ = on; }
+    // How opaque every window of the form is, its pieces' included (0 clear
+    // .. 255 opaque, the default): below 255 the system blends the form's
+    // picture over what lies under it. Set before Create, the windows are
+    // made so; set later, the live ones change.
+    void SetOpacity(uint8_t opacity);
+    uint8_t Opacity() const { return opacity_; }
     // Re-asserts the top-most place without moving or activating.
     void BringToTopMost();
     // Moves the form to top, as high as ever, and re-asserts its top-most
@@ -171,6 +177,7 @@ private:
     // False: shown without taking the foreground or the keyboard from anyone.
     bool activates_ = true;
     bool doubleBuffered_ = false;
+    uint8_t opacity_ = 255;
     bool destroying_ = false;
     int32_t modalResult_ = 0;
     bool modal_ = false;

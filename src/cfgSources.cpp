@@ -2,7 +2,8 @@
 
 const char* const kSettingNames[kSettingCount] = {"CoverArea",    "TransitionTime",  "MovementType",
                                                   "DrawBorders",  "TextLine1",       "TextLine2",
-                                                  "KeepClearTop", "KeepClearBottom", "StartAfterIdle"};
+                                                  "KeepClearTop", "KeepClearBottom", "StartAfterIdle",
+                                                  "BandDarkness"};
 
 bool TCfgSources::Enforced(int setting) const {
     return Of[setting] == TSettingSource::MachinePolicy || Of[setting] == TSettingSource::UserPolicy;
@@ -28,6 +29,7 @@ void CopySetting(int setting, const TCfg& from, TCfg& to) {
         case stKeepClearTop: to.KeepClearTop = from.KeepClearTop; break;
         case stKeepClearBottom: to.KeepClearBottom = from.KeepClearBottom; break;
         case stStartAfterIdle: to.StartAfterIdle = from.StartAfterIdle; break;
+        case stBandDarkness: to.BandDarkness = from.BandDarkness; break;
         default: break;
     }
 }

@@ -15,8 +15,9 @@ enum TSetting : int {
     stKeepClearTop,
     stKeepClearBottom,
     stStartAfterIdle,
+    stBandDarkness,
 };
-constexpr int kSettingCount = 9;
+constexpr int kSettingCount = 10;
 // The settings the dialog shows and stores come first.
 constexpr int kDialogSettingCount = 6;
 

@@ -111,6 +111,7 @@ bool LoadSetting(IRegistryApi& api, TRegKey key, int setting, TSourceValues& val
         case stKeepClearTop: read = ReadInteger(api, key, name, v.KeepClearTop); break;
         case stKeepClearBottom: read = ReadInteger(api, key, name, v.KeepClearBottom); break;
         case stStartAfterIdle: read = ReadInteger(api, key, name, v.StartAfterIdle); break;
+        case stBandDarkness: read = ReadInteger(api, key, name, v.BandDarkness); break;
         default: break;
     }
     values.Has[setting] = read;
@@ -118,9 +119,9 @@ bool LoadSetting(IRegistryApi& api, TRegKey key, int setting, TSourceValues& val
 }
 
 // The dialog's own values stop at the first failure: that setting and the ones after it
-// are not the user's. The others (kept-clear rows, the watcher's idle time) are read on
-// their own, so that a damaged text never uncovers an alarm banner nor changes when the
-// band starts; one the reader refuses is passed over.
+// are not the user's. The others (kept-clear rows, the watcher's idle time, the band's
+// darkness) are read on their own, so that a damaged text never uncovers an alarm banner
+// nor changes when or how dark the band shows; one the reader refuses is passed over.
 bool LoadOwnValues(IRegistryApi& api, TRegKey key, TSourceValues& values) {
     for (int setting = kDialogSettingCount; setting < kSettingCount; ++setting) LoadSetting(api, key, setting, values);
     for (int setting = 0; setting < kDialogSettingCount; ++setting) {

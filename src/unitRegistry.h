@@ -20,6 +20,9 @@ struct TCfg {
     // Seconds without input before the resident watcher starts the band;
     // 0 turns that off. Not in the dialog.
     int32_t StartAfterIdle = 600;
+    // Percent: 100 the solid black band; 20 to 99 a band that lets what lies
+    // under it show dimmed (held by ClampBandDarkness). Not in the dialog.
+    int32_t BandDarkness = 100;
 };
 
 extern TCfg Cfg;

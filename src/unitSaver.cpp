@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "src/bandDarkness.h"
 #include "src/bandGroups.h"
 #include "src/bandShape.h"
 #include "src/serviceProtocol.h"
@@ -30,6 +31,9 @@ constexpr uint64_t kSystemMoveWindowMs = 2000;
 }  // namespace
 
 TfrmSaver::TfrmSaver() : tk::TForm("FRMSAVER") {
+    // The settings are loaded before any form is made: every window of every
+    // band, pieces included, is made as dark as they say.
+    SetOpacity(BandOpacity(Cfg.BandDarkness));
     RegisterHandler("FormShow", [this](tk::TComponent* sender) { FormShow(sender); });
     RegisterHandler("FormHide", [this](tk::TComponent* sender) { FormHide(sender); });
     RegisterHandler("tmrMoveTimer", [this](tk::TComponent* sender) { tmrMoveTimer(sender); });

@@ -3,9 +3,10 @@
 //
 //   exposure [--width W] [--height H] [--cover 0-3] [--time 1-5]
 //            [--movement 0|1] [--borders 0|1] [--seed N] [--hours X] [--rows]
-//            [--keep-top ROWS] [--keep-bottom ROWS]
+//            [--keep-top ROWS] [--keep-bottom ROWS] [--darkness PERCENT]
 //            [--monitors "LEFT,TOP,RIGHT,BOTTOM;..."]   each monitor's figures
 //   exposure --table
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bench/exposure/exposureSim.h"
+#include "src/bandDarkness.h"
 
 namespace {
 
@@ -21,14 +23,15 @@ const char* const kCoverNames[] = {"1/2", "1/3", "1/4", "1/5"};
 
 void PrintSummaryHeader() {
     std::printf(
-        "| desktop | CoverArea | movement | least blanked | median | most blanked | most / least | "
-        "longest unblanked |\n|---|---|---|---|---|---|---|---|\n");
+        "| desktop | CoverArea | movement | darkness | least blanked | median | most blanked | most / least | "
+        "longest unblanked |\n|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintSummaryRow(const TExposureSetup& setup, const TExposureSummary& s) {
-    std::printf("| %d x %d | %d (%s) | %s | %.1f %% | %.1f %% | %.1f %% | %.2f | %.0f s |\n", setup.DesktopWidth,
+    std::printf("| %d x %d | %d (%s) | %s | %d %% | %.1f %% | %.1f %% | %.1f %% | %.2f | %.0f s |\n", setup.DesktopWidth,
                 setup.DesktopHeight, setup.CoverArea, kCoverNames[ClampCoverArea(setup.CoverArea)],
-                setup.MovementType == 0 ? "upside down" : "randomly", 100 * s.MinShare, 100 * s.MedianShare,
+                setup.MovementType == 0 ? "upside down" : "randomly", ClampBandDarkness(setup.BandDarkness),
+                100 * s.MinShare, 100 * s.MedianShare,
                 100 * s.MaxShare, s.Evenness, static_cast<double>(s.LongestUnblankedMs) / 1000.0);
 }
 
@@ -89,6 +92,14 @@ int Table(uint32_t seed, double hours) {
             }
         }
     }
+    // A see-through band at the default settings otherwise.
+    for (int32_t darkness : {80, 60}) {
+        TExposureSetup setup;
+        setup.Seed = seed;
+        setup.DurationSeconds = static_cast<int64_t>(hours * 3600);
+        setup.BandDarkness = darkness;
+        PrintSummaryRow(setup, Summarize(SimulateExposure(setup)));
+    }
     // Several monitors: a band for each row of monitors of the same height.
     std::printf("\n");
     PrintMonitorHeader();
@@ -106,7 +117,7 @@ int Table(uint32_t seed, double hours) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr, "16 settings and 2 layouts, %.0f h each, in %.2f s\n", hours, seconds);
+    std::fprintf(stderr, "18 settings and 2 layouts, %.0f h each, in %.2f s\n", hours, seconds);
     return 0;
 }
 
@@ -153,6 +164,9 @@ int main(int argc, char** argv) {
             setup.KeepClearTop = static_cast<int32_t>(n);
         } else if (arg == "--keep-bottom" && number(n)) {
             setup.KeepClearBottom = static_cast<int32_t>(n);
+        } else if (arg == "--darkness" && number(n)) {
+            // Held as the band holds it: 20 to 100.
+            setup.BandDarkness = static_cast<int32_t>(std::max<long long>(std::min<long long>(n, 1000), -1000));
         } else if (arg == "--monitors" && value != nullptr) {
             if (!ReadMonitors(value, monitors)) {
                 std::fprintf(stderr, "exposure: --monitors takes LEFT,TOP,RIGHT,BOTTOM;... with positive sizes\n");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/bandDarkness.h"
 #include "src/bandGroups.h"
 #include "src/bandShape.h"
 
@@ -56,6 +57,8 @@ void CountMove(const TExposureSetup& setup, TGroupRun& run, const TMovePlace& pl
     const int32_t height = static_cast<int32_t>(rows);
     const int64_t first = std::max<int64_t>(black.First, ClampKeepClear(setup.KeepClearTop, height));
     const int64_t last = std::min<int64_t>(black.Last, rows - 1 - ClampKeepClear(setup.KeepClearBottom, height));
+    // The light taken away: 10 s under a band of 60 % rest a row as 6 s of black.
+    const int64_t restedMs = (end - start) * ClampBandDarkness(setup.BandDarkness) / 100;
     for (int64_t row = first; row <= last; ++row) {
         TRowExposure& exposure = run.Result.Rows[static_cast<size_t>(row)];
         int64_t& until = run.BlackUntil[static_cast<size_t>(row)];
@@ -64,7 +67,7 @@ void CountMove(const TExposureSetup& setup, TGroupRun& run, const TMovePlace& pl
             exposure.LongestUnblankedMs = std::max(exposure.LongestUnblankedMs, start - std::max<int64_t>(until, 0));
             ++exposure.TimesBlanked;
         }
-        exposure.BlankedMs += end - start;
+        exposure.BlankedMs += restedMs;
         until = end;
     }
 }

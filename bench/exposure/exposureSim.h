@@ -23,10 +23,14 @@ struct TExposureSetup {
     // band holds them): never blanked.
     int32_t KeepClearTop = 0;
     int32_t KeepClearBottom = 0;
+    // Percent of a row's light the band takes away (held as the band holds
+    // it): 100 the solid band; a see-through band rests a row it covers for
+    // that share of the time only.
+    int32_t BandDarkness = 100;
 };
 
 struct TRowExposure {
-    int64_t BlankedMs = 0;           // time covered by the band's black
+    int64_t BlankedMs = 0;           // time covered by the band's black, weighted by its darkness
     int64_t LongestUnblankedMs = 0;  // longest stretch without, both ends of the run included
     int64_t TimesBlanked = 0;        // moves that put black over the row after a move that did not
 };

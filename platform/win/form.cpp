@@ -143,6 +143,7 @@ void TForm::CreateWindowFromLayout() {
     handle_ = CreateWindowExA(exStyle, className.c_str(), form.Text("caption", name_).c_str(), style, CW_USEDEFAULT,
                               CW_USEDEFAULT, 100, 100, Application.Handle(), nullptr, Application.Instance(), this);
     if (handle_ == nullptr) throw std::runtime_error(win::LastErrorText());
+    win::ApplyOpacity(handle_, opacity_);
     dpi_ = win::WindowDpi(handle_);
     // Client size from the stored 96-DPI layout, scaled for the monitor.
     RECT rect{0, 0, Scale(form.Int("clientWidth", 300)), Scale(form.Int("clientHeight", 200))};

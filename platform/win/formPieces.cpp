@@ -51,10 +51,19 @@ HWND CreatePieceWindow(HWND owner, TForm* form) {
     HWND window = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kPieceClass, "", WS_POPUP, 0, 0,
                                   0, 0, owner, nullptr, Application.Instance(), form);
     if (window == nullptr) throw std::runtime_error(win::LastErrorText());
+    win::ApplyOpacity(window, form->Opacity());
     return window;
 }
 
 }  // namespace
+
+void TForm::SetOpacity(uint8_t opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    for (Hwnd window : Windows()) {
+        if (window != nullptr) win::ApplyOpacity(window, opacity_);
+    }
+}
 
 std::vector<Hwnd> TForm::Windows() const {
     std::vector<Hwnd> windows{handle_};

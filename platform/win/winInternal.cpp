@@ -111,4 +111,20 @@ void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style, HICON 
     }
 }
 
+void ApplyOpacity(HWND window, uint8_t opacity) {
+    const LONG_PTR exStyle = GetWindowLongPtrA(window, GWL_EXSTYLE);
+    const bool layered = (exStyle & WS_EX_LAYERED) != 0;
+    if (opacity == 255) {
+        if (layered) SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+        return;
+    }
+    if (!layered) SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
+    // The whole window at one alpha: the system composes it, so its memory
+    // does not grow with the window. A layered window without its alpha would
+    // not show at all: refused, the window stays a plain, opaque one.
+    if (!SetLayeredWindowAttributes(window, 0, opacity, LWA_ALPHA)) {
+        SetWindowLongPtrA(window, GWL_EXSTYLE, exStyle & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+    }
+}
+
 }  // namespace win

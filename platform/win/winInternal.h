@@ -38,6 +38,13 @@ LRESULT CallOwnProcedure(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 // is registered already; throws with the system's reason when it cannot.
 void RegisterWindowClass(const char* name, WNDPROC procedure, UINT style = 0, HICON icon = nullptr);
 
+// Makes a window as opaque as opacity says (0 clear .. 255 opaque): below
+// 255 a layered window whose whole picture the system blends over what lies
+// under it (no picture of ours to keep, and clicks stay the window's); 255 a
+// plain window, which a window never made layered is left exactly as made.
+// Should the system refuse the alpha, the window stays plain and opaque.
+void ApplyOpacity(HWND window, uint8_t opacity);
+
 inline RECT ToRect(const TRect& r) { return RECT{r.Left, r.Top, r.Right, r.Bottom}; }
 inline TRect FromRect(const RECT& r) { return TRect{r.left, r.top, r.right, r.bottom}; }
 

@@ -9,7 +9,7 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 PACKAGES=(cmake g++ make libgtest-dev googletest mingw-w64 g++-mingw-w64-x86-64 wine wine64
           xvfb xdotool x11-apps x11-utils x11-xserver-utils imagemagick python3 clang libclang-rt-14-dev
-          fonts-wine libxml2-utils)
+          fonts-wine libxml2-utils picom)
 
 log() { printf '== %s\n' "$*" >&2; }
 
@@ -89,6 +89,27 @@ own_display_and_wine() {
 stop_display() {
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
+}
+
+# A compositing manager on the display, which blends layered windows as
+# Windows does (Wine hands their opacity to X and leaves the blending to it):
+# picom with its xrender backend and no configuration file (no shadows, no
+# fading, no rules). Its log goes to the file given.
+PICOM_PID=""
+start_compositor() {
+  picom --backend xrender --config /dev/null >>"${1:-/dev/null}" 2>&1 &
+  PICOM_PID=$!
+  # It ends at once when it cannot compose (another compositor, no extension).
+  sleep 1
+  kill -0 "$PICOM_PID" 2>/dev/null
+}
+
+stop_compositor() {
+  if [ -n "$PICOM_PID" ]; then
+    kill "$PICOM_PID" 2>/dev/null || true
+    wait "$PICOM_PID" 2>/dev/null || true
+  fi
+  PICOM_PID=""
 }
 
 # Our own Wine prefix under the build folder, booted once per run.

@@ -82,6 +82,16 @@ class Program:
             raise SystemExit("cannot find kStartAfterIdleMost in src/watcherLogic.h")
         if "StartAfterIdle" in names:
             self.limits["StartAfterIdle"] = ("range", 0, int(m.group(1)))
+        # The band's darkness: held to the program's own bounds.
+        darkness = (root / "src/bandDarkness.h").read_text()
+        bounds = {}
+        for bound in ("Least", "Most"):
+            m = re.search(r"kBandDarkness" + bound + r"\s*=\s*(\d+);", darkness)
+            if not m:
+                raise SystemExit(f"cannot find kBandDarkness{bound} in src/bandDarkness.h")
+            bounds[bound] = int(m.group(1))
+        if "BandDarkness" in names:
+            self.limits["BandDarkness"] = ("range", bounds["Least"], bounds["Most"])
 
     @staticmethod
     def _defaults(header, names):
@@ -396,6 +406,9 @@ def mutations(admx):
     yield "text longer than the dialog's", edit(set_attr(lambda r: policy(r, "TextLine2").find(f"{PD}elements/{PD}text"), "maxLength", "200"))
     yield "policy dropped", edit(lambda r: r.find(PD + "policies").remove(policy(r, "DrawBorders")))
     yield "recommendation dropped", edit(lambda r: r.find(PD + "policies").remove(policy(r, "TextLine1_Recommended")))
+    yield "darkness policy dropped", edit(lambda r: r.find(PD + "policies").remove(policy(r, "BandDarkness")))
+    yield "darkness below the band's least", edit(set_attr(lambda r: policy(r, "BandDarkness_Recommended").find(f"{PD}elements/{PD}decimal"), "minValue", "0"))
+    yield "darkness for users only", edit(set_attr(lambda r: policy(r, "BandDarkness"), "class", "User"))
 
     def string_value(r):
         value = list(policy(r, "MovementType").iter(PD + "value"))[0]

@@ -23,15 +23,16 @@ namespace {
 using namespace platform;
 
 const std::string KeyPath = "Software\\Varnel\\KestraneWorkstation";
-// The dialog's six, then the rows kept clear and the watcher's idle time,
-// which are read on their own.
-constexpr int kNames = 9;
-const char* const Names[kNames] = {"CoverArea", "TransitionTime", "MovementType",    "DrawBorders",   "TextLine1",
-                                   "TextLine2", "KeepClearTop",   "KeepClearBottom", "StartAfterIdle"};
+// The dialog's six, then the rows kept clear, the watcher's idle time and the
+// band's darkness, which are read on their own.
+constexpr int kNames = 10;
+const char* const Names[kNames] = {"CoverArea",    "TransitionTime",  "MovementType",   "DrawBorders",
+                                   "TextLine1",    "TextLine2",       "KeepClearTop",   "KeepClearBottom",
+                                   "StartAfterIdle", "BandDarkness"};
 
 // A setting outside the dialog as loaded, and its default.
 int32_t OwnReadValue(const TCfg& cfg, int i) {
-    return i == 6 ? cfg.KeepClearTop : i == 7 ? cfg.KeepClearBottom : cfg.StartAfterIdle;
+    return i == 6 ? cfg.KeepClearTop : i == 7 ? cfg.KeepClearBottom : i == 8 ? cfg.StartAfterIdle : cfg.BandDarkness;
 }
 const uint32_t Types[8] = {RegNone, RegSz, RegExpandSz, RegBinary, RegDword, RegDwordBigEndian, RegMultiSz, RegQword};
 const std::string ReadFailure =
@@ -127,6 +128,7 @@ void Garble(TCfg& cfg) {
     cfg.KeepClearTop = -77;
     cfg.KeepClearBottom = -77;
     cfg.StartAfterIdle = -77;
+    cfg.BandDarkness = -77;
 }
 
 std::vector<uint8_t> ToBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }

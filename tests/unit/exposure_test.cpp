@@ -98,6 +98,47 @@ TEST(Exposure, RandomMovementBlanksTheEdgeRowsAboutHalfAsOften) {
     }
 }
 
+// A see-through band rests a row for its darkness's share of the time under
+// it: 10 s under a band of 60 % count as 6 s. At 100 the figures are those of
+// the solid band to the millisecond; the band's places and the longest waits
+// do not depend on its darkness.
+TEST(Exposure, ASeeThroughBandRestsARowForItsDarknessShare) {
+    TExposureSetup tenSeconds = Hd(1, false);
+    tenSeconds.TransitionTime = 5;
+    tenSeconds.DurationSeconds = 10;
+    tenSeconds.BandDarkness = 60;
+    // The first two random places (tops -180 and 38) both cover the rows 38 to 179.
+    EXPECT_EQ(SimulateExposure(tenSeconds).Rows[100].BlankedMs, 6000);
+    tenSeconds.BandDarkness = 100;
+    EXPECT_EQ(SimulateExposure(tenSeconds).Rows[100].BlankedMs, 10000);
+
+    const struct {
+        int32_t Stored, Held;
+    } cases[] = {{100, 100}, {80, 80}, {60, 60}, {20, 20}, {0, 20}, {-5, 20}, {150, 100}};
+    for (int32_t movement : {0, 1}) {
+        TExposureSetup solid = Hd(movement, true);
+        solid.DurationSeconds = 3600;
+        const TExposureResult base = SimulateExposure(solid);
+        for (const auto& c : cases) {
+            TExposureSetup setup = solid;
+            setup.BandDarkness = c.Stored;
+            const TExposureResult result = SimulateExposure(setup);
+            ASSERT_EQ(result.Rows.size(), base.Rows.size());
+            for (size_t row = 0; row < result.Rows.size(); ++row) {
+                ASSERT_EQ(result.Rows[row].BlankedMs, base.Rows[row].BlankedMs * c.Held / 100)
+                    << "darkness " << c.Stored << " row " << row;
+                ASSERT_EQ(result.Rows[row].LongestUnblankedMs, base.Rows[row].LongestUnblankedMs) << row;
+                ASSERT_EQ(result.Rows[row].TimesBlanked, base.Rows[row].TimesBlanked) << row;
+            }
+        }
+    }
+    // The solid band's stepping figure: every row a quarter of the time.
+    TExposureSetup stepping = Hd(0, true);
+    stepping.DurationSeconds = 4 * 2 * 100;
+    stepping.BandDarkness = 100;
+    for (const TRowExposure& row : SimulateExposure(stepping).Rows) ASSERT_EQ(row.BlankedMs, 100 * 2000);
+}
+
 TEST(Exposure, LongestUnblankedCountsBothEndsOfTheRun) {
     // A one-move run: rows outside the band wait the whole run.
     TExposureSetup setup = Hd(0, false);

@@ -703,6 +703,86 @@ TEST_F(SettingsStore, TheWatchersIdleTimeDefaultsToTenMinutesAndIsNeverWritten) 
     EXPECT_EQ(Reg.FindValue(Key, "StartAfterIdle"), nullptr);
 }
 
+// The band's darkness comes from the same six sources as the idle time, on
+// its own: a value its reader refuses falls to the next source, never takes
+// another setting with it, and never shows a report. Held later by the band.
+struct TDarknessCase {
+    const char* What;
+    std::vector<TPut> Puts;
+    int32_t Darkness;
+    TSettingSource Source;
+};
+
+TEST_F(SettingsStore, TheBandsDarknessComesFromEverySourceAndSurvivesHostileValues) {
+    const uint32_t RegQword = platform::RegQword;
+    const TDarknessCase cases[] = {
+        {"nothing stored: the solid band", {}, 100, S::Default},
+        {"the user's own", {{Key, "BandDarkness", RegDword, Le(60)}}, 60, S::Own},
+        {"machine policy over all",
+         {{MachinePolicy, "BandDarkness", RegDword, Le(80)},
+          {UserPolicy, "BandDarkness", RegDword, Le(70)},
+          {Key, "BandDarkness", RegDword, Le(30)},
+          {MachineRecommended, "BandDarkness", RegDword, Le(40)},
+          {UserRecommended, "BandDarkness", RegDword, Le(50)}},
+         80,
+         S::MachinePolicy},
+        {"user policy over the own value",
+         {{UserPolicy, "BandDarkness", RegDword, Le(70)}, {Key, "BandDarkness", RegDword, Le(30)}},
+         70,
+         S::UserPolicy},
+        {"own over recommendations",
+         {{Key, "BandDarkness", RegDword, Le(30)}, {MachineRecommended, "BandDarkness", RegDword, Le(40)}},
+         30,
+         S::Own},
+        {"machine recommendation over the user's",
+         {{MachineRecommended, "BandDarkness", RegDword, Le(40)}, {UserRecommended, "BandDarkness", RegDword, Le(50)}},
+         40,
+         S::RecommendedForMachine},
+        {"user recommendation", {{UserRecommended, "BandDarkness", RegDword, Le(50)}}, 50, S::RecommendedForUser},
+        {"negative kept as stored", {{Key, "BandDarkness", RegDword, Le(0xFFFFFFFFu)}}, -1, S::Own},
+        {"huge kept as stored", {{Key, "BandDarkness", RegDword, Le(0x7FFFFFFFu)}}, INT32_MAX, S::Own},
+        {"one byte reads zero-extended", {{Key, "BandDarkness", RegDword, {60}}}, 60, S::Own},
+        {"text refused", {{Key, "BandDarkness", RegSz, Sz("60")}}, 100, S::Default},
+        {"qword refused", {{Key, "BandDarkness", RegQword, std::vector<uint8_t>(8, 0)}}, 100, S::Default},
+        {"eight-byte dword refused", {{Key, "BandDarkness", RegDword, std::vector<uint8_t>(8, 1)}}, 100, S::Default},
+        {"binary refused", {{Key, "BandDarkness", RegBinary, Le(60)}}, 100, S::Default},
+        {"no data refused", {{Key, "BandDarkness", RegNone, {}}}, 100, S::Default},
+        {"a refused policy falls to the own value",
+         {{MachinePolicy, "BandDarkness", RegSz, Sz("20")}, {Key, "BandDarkness", RegDword, Le(60)}},
+         60,
+         S::Own},
+    };
+    for (const TDarknessCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Reg = TMemoryRegistry{};
+        Reports().clear();
+        // The other settings beside it, of the user's own: all kept.
+        Reg.PutDword(Key, "CoverArea", 3);
+        Reg.PutText(Key, "TextLine2", "kept");
+        Reg.PutDword(Key, "KeepClearTop", 40);
+        Reg.PutDword(Key, "StartAfterIdle", 5);
+        for (const TPut& put : c.Puts) Reg.PutValue(put.Path, put.Name, put.Type, put.Data);
+        Load();
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_EQ(Cfg.BandDarkness, c.Darkness);
+        EXPECT_EQ(CfgSources.Of[stBandDarkness], c.Source);
+        EXPECT_EQ(Cfg.CoverArea, 3);
+        EXPECT_EQ(Cfg.TextLine2, "kept");
+        EXPECT_EQ(Cfg.KeepClearTop, 40);
+        EXPECT_EQ(Cfg.StartAfterIdle, 5);
+        // Not in the dialog: an enforced darkness shows no "managed" line, and
+        // saving never writes it.
+        EXPECT_FALSE(CfgSources.AnyEnforced());
+        Save();
+        for (const TPut& put : c.Puts) {
+            const TMemoryRegistry::TValue* v = Reg.FindValue(put.Path, put.Name);
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v->Data, put.Data);
+        }
+        if (c.Puts.empty()) EXPECT_EQ(Reg.FindValue(Key, "BandDarkness"), nullptr);
+    }
+}
+
 TEST_F(SettingsStore, SavingLeavesOutEnforcedAndUntouchedRecommendedSettings) {
     Reg.PutDword(Key, "CoverArea", 2);
     Reg.PutDword(MachinePolicy, "CoverArea", 0);

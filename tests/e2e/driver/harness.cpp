@@ -267,6 +267,56 @@ Shot Shot::Screen() {
     return Capture(all);
 }
 
+Shot Shot::Composed() {
+    Shot shot;
+    // A name of its own for every shot: Wine reports a Unix program ended as
+    // soon as it has started it, so the shot is known complete only when its
+    // file appears, renamed whole once written.
+    static int taken = 0;
+    const std::string name = "kestrane-composed-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(GetTickCount()) + "-" + std::to_string(++taken);
+    std::string command = "/bin/sh -c \"/usr/bin/import -silent -window root -depth 8 ppm:/tmp/" + name +
+                          ".part && mv /tmp/" + name + ".part /tmp/" + name + ".ppm\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        return shot;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    const std::string path = "Z:\\tmp\\" + name + ".ppm";
+    if (!WaitUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000)) return shot;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return shot;
+    // A binary PPM: "P6", width, height, the largest value, then RGB bytes.
+    int width = 0, height = 0, most = 0;
+    char magic[3] = {};
+    if (std::fscanf(file, "%2s %d %d %d", magic, &width, &height, &most) == 4 && std::strcmp(magic, "P6") == 0 &&
+        most == 255 && width > 0 && height > 0 && std::fgetc(file) != EOF) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+            shot.pixels_.resize(bytes.size() / 3);
+            for (size_t i = 0; i < shot.pixels_.size(); ++i) {
+                shot.pixels_[i] = (static_cast<uint32_t>(bytes[3 * i]) << 16) |
+                                  (static_cast<uint32_t>(bytes[3 * i + 1]) << 8) | bytes[3 * i + 2];
+            }
+            // The root's top-left is the virtual screen's.
+            const LONG left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+            shot.area_ = RECT{left, top, left + width, top + height};
+        }
+    }
+    std::fclose(file);
+    // KESTRANE_KEEP_SHOTS keeps them, numbered, to look at after a failure.
+    static int kept = 0;
+    const char* keep = std::getenv("KESTRANE_KEEP_SHOTS");
+    if (keep == nullptr || !MoveFileExA(path.c_str(), (std::string(keep) + "\\composed-" + std::to_string(++kept) + ".ppm").c_str(),
+                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+        DeleteFileA(path.c_str());
+    }
+    return shot;
+}
+
 uint32_t Shot::Pixel(int x, int y) const {
     int width = area_.right - area_.left;
     int cx = x - area_.left;

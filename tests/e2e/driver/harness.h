@@ -137,6 +137,11 @@ class Shot {
 public:
     static Shot Capture(const RECT& area);
     static Shot Screen();
+    // The whole screen as the compositing manager shows it, read by
+    // ImageMagick's import from the X root window: the only view in which
+    // layered windows are blended (Wine's own capture reads them opaque).
+    // Empty when it cannot be read.
+    static Shot Composed();
     uint32_t Pixel(int x, int y) const;  // screen coordinates
     const RECT& Area() const { return area_; }
     bool Empty() const { return pixels_.empty(); }

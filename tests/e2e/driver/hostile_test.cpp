@@ -19,6 +19,7 @@ struct HostileCase {
     int Height = -1;
     int Interval = -1;
     int Clear = -1;
+    int Darkness = -1;
 };
 
 DWORD TypeOf(const std::string& name) {
@@ -65,12 +66,13 @@ std::vector<HostileCase> LoadCases() {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream fields(line);
         HostileCase c;
-        std::string dialog, height, interval, clear;
-        fields >> c.Name >> c.Value >> c.Type >> c.Data >> dialog >> height >> interval >> clear;
+        std::string dialog, height, interval, clear, darkness;
+        fields >> c.Name >> c.Value >> c.Type >> c.Data >> dialog >> height >> interval >> clear >> darkness;
         c.Dialog = dialog == "yes";
         c.Height = height == "-" ? -1 : std::atoi(height.c_str());
         c.Interval = interval == "-" ? -1 : std::atoi(interval.c_str());
         c.Clear = clear == "-" ? -1 : std::atoi(clear.c_str());
+        c.Darkness = darkness == "-" || darkness.empty() ? -1 : std::atoi(darkness.c_str());
         cases.push_back(c);
     }
     return cases;
@@ -129,6 +131,27 @@ void RunCase(const HostileCase& c, bool asPolicy) {
         Note(c.Name + ": moves " + std::to_string(elapsed) + " ms apart");
         E2E_CHECK(elapsed >= c.Interval * 1000 - 300);
         E2E_CHECK(elapsed <= c.Interval * 1000 + 700);
+    }
+    if (c.Darkness > 0) {
+        // Every window of the band at the held darkness: plain at 100,
+        // layered at the system's opacity for the percent below.
+        const int opacity = (c.Darkness * 255 + 50) / 100;
+        int windows = 0;
+        for (const WindowInfo& w : WindowsOf(saver.Id(), true)) {
+            if (w.ClassName != "TfrmSaver" && w.ClassName != "TFormPiece") continue;
+            ++windows;
+            const bool layered = (GetWindowLongA(w.Handle, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+            E2E_CHECK_EQ(layered, c.Darkness < 100);
+            BYTE alpha = 0;
+            DWORD flags = 0;
+            if (layered && GetLayeredWindowAttributes(w.Handle, nullptr, &alpha, &flags)) {
+                E2E_CHECK_EQ(static_cast<int>(alpha), opacity);
+                E2E_CHECK_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
+            } else {
+                E2E_CHECK(!layered);
+            }
+        }
+        E2E_CHECK(windows >= 1);
     }
     if (c.Clear >= 0) {
         // Over two jumps no window of the band reaches into the rows kept clear.
