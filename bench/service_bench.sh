@@ -50,18 +50,27 @@ printf '%-22s %-10s %-10s %s\n' "reference band" "$a %" "$b" "$c"
 read -r a b c < <(idle "$service")
 printf '%-22s %-10s %-10s %s\n' "service, idle" "$a %" "$b" "$c"
 
-# The command through the service: from its start to the band's window gone.
+# The command through the service: from its start to the band's window gone,
+# alternating with the reference of a 10-px mouse move, timed the same way
+# (the looks themselves start a Wine program each: both include that).
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -static -o "$BUILD/findWindow.exe" "$ROOT/tests/deploy/findWindow.cpp"
-for i in $(seq 1 "$ends"); do
+band_gone_ms() {  # how: command or move
   xdotool mousemove 640 480
   wine "$BUILD/win64/kestrane.scr" /s >/dev/null 2>&1 &
   for _ in $(seq 1 50); do wine "$BUILD/findWindow.exe" TfrmSaver >/dev/null 2>&1 && break; sleep 0.2; done
   sleep 1
+  local start
   start=$(date +%s%N)
-  wine "$exe" /e >/dev/null 2>&1 &
+  if [ "$1" = command ]; then wine "$exe" /e >/dev/null 2>&1 & else xdotool mousemove_relative 10 0; fi
   while wine "$BUILD/findWindow.exe" TfrmSaver >/dev/null 2>&1; do :; done
-  echo "end $i: band gone $(( ($(date +%s%N) - start) / 1000000 )) ms after kestrane.exe /e started"
+  echo $(( ($(date +%s%N) - start) / 1000000 ))
   wait
+  # The command holds the watchers for an idle period only; nothing to undo here.
+}
+for i in $(seq 1 "$ends"); do
+  move=$(band_gone_ms move)
+  command=$(band_gone_ms command)
+  echo "round $i: band gone ${move} ms after a 10-px move, ${command} ms after kestrane.exe /e started"
 done
 wine net stop KestraneWorkstation >/dev/null 2>&1
 wine sc delete KestraneWorkstation >/dev/null 2>&1

@@ -13,7 +13,7 @@ namespace platform {
 struct TPipeCaller {
     std::string Account;  // DOMAIN\user, empty when it cannot be read
     uint32_t ProcessId = 0;
-    std::string Image;    // the program's full path, empty when it cannot be read
+    std::string Image;  // the program's full path, empty when it cannot be read
 };
 
 class TPipeServer {
@@ -42,7 +42,6 @@ struct TPipeCall {
 
 // Sends one request to the pipe name and returns the reply, only when the
 // pipe is the system's and served by process serverProcessId.
-TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t serverProcessId,
-                   uint32_t timeoutMs);
+TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t serverProcessId, uint32_t timeoutMs);
 
 }  // namespace platform

@@ -5,8 +5,7 @@
 namespace {
 
 bool HasUser(TSessionState state) {
-    return state == TSessionState::Active || state == TSessionState::Connected ||
-           state == TSessionState::Disconnected;
+    return state == TSessionState::Active || state == TSessionState::Connected || state == TSessionState::Disconnected;
 }
 
 void AddOnce(std::vector<uint32_t>& sessions, uint32_t id) {

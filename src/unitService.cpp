@@ -244,8 +244,8 @@ uint32_t ServiceBody(platform::TServiceHost& host) {
         std::vector<void*> handles = {stop, host.SessionEvent(), endSet.Get()};
         const std::vector<void*> running = watchers.Handles();
         handles.insert(handles.end(), running.begin(), running.end());
-        const int32_t woken =
-            platform::WaitForAny(handles.data(), static_cast<uint32_t>(handles.size()), wait == UINT32_MAX ? platform::kWaitForever : wait);
+        const int32_t woken = platform::WaitForAny(handles.data(), static_cast<uint32_t>(handles.size()),
+                                                   wait == UINT32_MAX ? platform::kWaitForever : wait);
         if (woken == 0) break;
         if (woken == 1) {
             for (uint32_t session : host.TakeSessions()) watchers.StartIn(session, platform::TickMilliseconds());

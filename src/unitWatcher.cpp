@@ -50,8 +50,7 @@ void TerminateBand(const platform::TChildProcess& band, TBandEndCause cause) {
 
 // Carries out what the oversight of the running band decided; the wait
 // until the next look.
-uint32_t ApplyBandLook(const platform::TChildProcess& band, TBandOversight& oversight, TBandLook look,
-                       uint64_t now) {
+uint32_t ApplyBandLook(const platform::TChildProcess& band, TBandOversight& oversight, TBandLook look, uint64_t now) {
     if (look.Action == TBandAction::Probe) {
         look = oversight.Probed(band.WindowsAnswer(kBandWindowClass, kBandProbeMs), now);
     }

@@ -95,9 +95,8 @@ TPipeCaller CallerOf(HANDLE pipe) {
     ULONG processId = 0;
     if (GetNamedPipeClientProcessId(pipe, &processId)) caller.ProcessId = processId;
     caller.Account = AccountOf(pipe);
-    win::KernelHandle process(caller.ProcessId != 0
-                                  ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, caller.ProcessId)
-                                  : nullptr);
+    win::KernelHandle process(
+        caller.ProcessId != 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, caller.ProcessId) : nullptr);
     if (process) {
         char image[MAX_PATH * 2] = {};
         DWORD size = sizeof(image);
@@ -146,8 +145,8 @@ TPipeServer::TPipeServer(const std::string& name) : ready_(CreateEventA(nullptr,
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
     pipe_.Reset(CreateNamedPipeA(PipePath(name).c_str(),
                                  PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE | FILE_FLAG_OVERLAPPED,
-                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                 1, kReplyMost, kReplyMost, 0, &attributes));
+                                 PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                 kReplyMost, kReplyMost, 0, &attributes));
     if (!ready_.Valid()) pipe_.Reset();
 }
 
@@ -184,8 +183,7 @@ bool TPipeServer::ServeOne(void* stopEvent, uint32_t mostBytes, uint32_t timeout
     return step != TStep::Stopped;
 }
 
-TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t serverProcessId,
-                   uint32_t timeoutMs) {
+TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t serverProcessId, uint32_t timeoutMs) {
     TPipeCall call;
     const std::string path = PipePath(name);
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
@@ -199,16 +197,15 @@ TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t
         const ULONGLONG now = GetTickCount64();
         if (error != ERROR_PIPE_BUSY || now >= deadline) {
             call.Error = error == ERROR_FILE_NOT_FOUND ? "the service's pipe is not there"
-                         : error == ERROR_PIPE_BUSY    ? "the service is busy"
-                                                       : "the service's pipe cannot be opened (error " +
-                                                             std::to_string(error) + ")";
+                         : error == ERROR_PIPE_BUSY
+                             ? "the service is busy"
+                             : "the service's pipe cannot be opened (error " + std::to_string(error) + ")";
             return call;
         }
         WaitNamedPipeA(path.c_str(), static_cast<DWORD>(deadline - now));
     }
     ULONG server = 0;
-    if (!OwnedBySystem(pipe.Get()) || !GetNamedPipeServerProcessId(pipe.Get(), &server) ||
-        server != serverProcessId) {
+    if (!OwnedBySystem(pipe.Get()) || !GetNamedPipeServerProcessId(pipe.Get(), &server) || server != serverProcessId) {
         call.Error = "the pipe is not the service's own";
         return call;
     }

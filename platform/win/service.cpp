@@ -114,8 +114,8 @@ uint32_t ServiceProcessId(const std::string& name) {
     if (service.Get() == nullptr) return 0;
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    if (!QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                              sizeof(status), &needed)) {
+    if (!QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof(status),
+                              &needed)) {
         return 0;
     }
     return status.dwCurrentState == SERVICE_RUNNING ? status.dwProcessId : 0;

@@ -28,8 +28,10 @@ TEST(ServiceSessions, AWatcherForEverySessionWithAUserAndTheConsole) {
          {1, 2}},
         {"a disconnected user keeps a watcher", {{3, S::Disconnected}}, 1, {3, 1}},
         {"connected before the logon completes", {{4, S::Connected}}, kNoConsoleSession, {4}},
-        {"states without a user", {{5, S::Idle}, {6, S::Down}, {7, S::Init}, {8, S::Reset}, {9, S::Shadow}},
-         kNoConsoleSession, {}},
+        {"states without a user",
+         {{5, S::Idle}, {6, S::Down}, {7, S::Init}, {8, S::Reset}, {9, S::Shadow}},
+         kNoConsoleSession,
+         {}},
         {"the console once even when listed", {{1, S::Active}, {1, S::Active}}, 1, {1}},
     };
     for (const Case& c : cases) EXPECT_EQ(SessionsForWatchers(c.listed, c.console), c.expected) << c.what;
@@ -43,12 +45,12 @@ TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteUnlessItsFileWasReplac
         uint64_t expected;
     };
     const Case cases[] = {
-        {1000, 1, 2000, 61000},                      // died a second after its start
-        {1000, 3, 61000, 61000},                     // exactly a minute later
+        {1000, 1, 2000, 61000},                             // died a second after its start
+        {1000, 3, 61000, 61000},                            // exactly a minute later
         {1000, kWatcherStoodAsideExit, 2000, kNeverAgain},  // another watcher runs there
-        {1000, 1, 500000, 500000},                   // long after: at once
-        {1000, kWatcherFileReplacedExit, 2000, 2000},  // the new file: at once
-        {0, 259, 0, 60000},                          // killed at the service's own start
+        {1000, 1, 500000, 500000},                          // long after: at once
+        {1000, kWatcherFileReplacedExit, 2000, 2000},       // the new file: at once
+        {0, 259, 0, 60000},                                 // killed at the service's own start
     };
     EXPECT_TRUE(NoUserInSession(1008));
     EXPECT_TRUE(NoUserInSession(7022));

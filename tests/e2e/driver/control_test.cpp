@@ -169,7 +169,7 @@ E2E_TEST(control, TheServiceTakesTheCommandEndsTheBandAndBoundsTheHold) {
     Note("band gone " + std::to_string(GetTickCount() - start) + " ms after the command started");
     E2E_CHECK_EQ(code, 0ul);
     E2E_CHECK(WaitUntil([&] { return !Signalled(end); }, 2500));  // the service withdrew it
-    E2E_CHECK(!Signalled(hold));                                   // the watchers' hold stands
+    E2E_CHECK(!Signalled(hold));                                  // the watchers' hold stands
 
     // A band whose window no longer answers still goes: its watchdog counts the request as a move.
     MoveCursor(650, 480);
