@@ -197,6 +197,9 @@ void TfrmSaver::OnDisplayChange() {
 }
 
 void TfrmSaver::OnScaleChange() {
+    // A window the jump moves onto a monitor of another scale hears of it
+    // within the move: the next jump's own look at the layout follows then.
+    if (jumping_) return;
     if (Showing() && LayoutChanged()) FollowDesktop();
 }
 
@@ -305,7 +308,9 @@ void TfrmSaver::JumpBands() {
         keepsPicture.push_back(own.size() == 1 && own[0].KeepsPicture);
         windows.insert(windows.end(), own.begin(), own.end());
     }
+    jumping_ = true;
     tk::TForm::MoveTogether(windows);
+    jumping_ = false;
     for (size_t i = 0; i < bands.size(); ++i) {
         tk::TImage* logo = bands[i]->imgLogo;
         if (keepsPicture[i]) {

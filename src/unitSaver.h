@@ -98,6 +98,8 @@ private:
     std::vector<TfrmSaver*> otherBands_;
     size_t bandsInUse_ = 1;
     TMoveState moveState_;
+    // The bands' windows are being moved: a scale change heard now waits.
+    bool jumping_ = false;
     // When the band last saw the display configuration change (0 never).
     uint64_t desktopChangedAtMs_ = 0;
     TMoveFilter moveFilter_;

@@ -147,11 +147,13 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
                                             std::vector<bool>(m.bottom - m.top, false), 0, 0, 0});
     }
     const DWORD start = GetTickCount();
+    std::vector<WindowInfo> lastSeen;
     while (GetTickCount() - start < durationMs && saver.Running()) {
         // The window under the bands repaints what a jump uncovered before
-        // each look, as a live program's window does.
+        // each look, as a live program's window does; after a jump since
+        // the last look it gets the time a busy machine may need for that.
         const std::vector<WindowInfo> windows = WindowsOf(saver.Id());
-        PumpMessages(20);
+        PumpMessages(SameWindows(windows, lastSeen) ? 20 : 250);
         for (const WindowInfo& w : windows) {
             const RECT& r = w.Rect;
             if (r.right <= r.left || r.bottom <= r.top) continue;
@@ -163,7 +165,8 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
         const Shot shot = Shot::Screen();
         // A jump between the pumping and the screenshot leaves the uncovered
         // rows black until the window under them repaints: not a look.
-        if (!SameWindows(windows, WindowsOf(saver.Id()))) {
+        lastSeen = WindowsOf(saver.Id());
+        if (!SameWindows(windows, lastSeen)) {
             ++run.Skipped;
             continue;
         }
@@ -199,13 +202,28 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
     return run;
 }
 
+// Seconds a place, so that most looks fall between two jumps: two where a
+// look (the bands' windows, a screenshot) takes half a second, more on a
+// layout whose screenshots take longer (6400 x 1440: over a second).
+int SecondsAPlace() {
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 2; ++i) {
+        WindowsOf(GetCurrentProcessId());
+        PumpMessages(20);
+        Shot::Screen();
+    }
+    const DWORD lookMs = (GetTickCount() - start) / 2;
+    const int seconds = std::clamp(static_cast<int>((lookMs * 5 / 2 + 999) / 1000), 2, 5);
+    Note("a look takes " + std::to_string(lookMs) + " ms: " + std::to_string(seconds) + " s a place");
+    return seconds;
+}
+
 // A band with rows kept clear at the top and the bottom of every monitor,
 // the cursor at rest on the primary monitor, a plain window under it all.
-Process StartTheBands(int movementType, int coverArea) {
+Process StartTheBands(int movementType, int coverArea, int secondsAPlace) {
     DeleteSettingsKey();
     PutDword("CoverArea", static_cast<uint32_t>(coverArea));
-    // Two seconds a place: a screenshot of a large layout takes half a second.
-    PutDword("TransitionTime", 2);
+    PutDword("TransitionTime", static_cast<uint32_t>(secondsAPlace));
     PutDword("MovementType", static_cast<uint32_t>(movementType));
     PutDword("DrawBorders", 0);
     PutString("TextLine1", "Kept clear");
@@ -269,9 +287,10 @@ E2E_TEST(monitors, SteppingBandsBlankEveryRowOfTheirOwnMonitorsOnlyAndKeepTheStr
     if (SkippedWithoutALayout(monitors)) return;
     UnderWindow under(VirtualScreen());
     E2E_REQUIRE(under.Handle() != nullptr);
-    Process saver = StartTheBands(0, 1);
+    const int seconds = SecondsAPlace();
+    Process saver = StartTheBands(0, 1, seconds);
     // A cycle of a band a third of its group high is four places.
-    CheckEveryMonitor(LookAtTheBands(saver, monitors, 1, 9000), true);
+    CheckEveryMonitor(LookAtTheBands(saver, monitors, 1, static_cast<DWORD>(seconds) * 4500), true);
     EndWithAMove(saver);
 }
 
@@ -280,8 +299,9 @@ E2E_TEST(monitors, RandomBandsCoverNoMoreThanTheirShareAndKeepTheStripsClear) {
     if (SkippedWithoutALayout(monitors)) return;
     UnderWindow under(VirtualScreen());
     E2E_REQUIRE(under.Handle() != nullptr);
-    Process saver = StartTheBands(1, 0);
-    CheckEveryMonitor(LookAtTheBands(saver, monitors, 0, 6000), false);
+    const int seconds = SecondsAPlace();
+    Process saver = StartTheBands(1, 0, seconds);
+    CheckEveryMonitor(LookAtTheBands(saver, monitors, 0, static_cast<DWORD>(seconds) * 3000 + 2000), false);
     EndWithAMove(saver);
 }
 
