@@ -13,6 +13,17 @@ TRect VirtualDesktop();
 // Each monitor's rectangle in screen coordinates; empty when the system
 // cannot list them.
 std::vector<TRect> MonitorRects();
+
+// A monitor and its effective DPI: 96 at 100 % scale, 144 at 150 %.
+struct TMonitor {
+    TRect Rect;
+    int32_t Dpi = 96;
+    bool operator==(const TMonitor&) const = default;
+};
+// Each monitor with its effective DPI (GetDpiForMonitor); where Windows
+// has no per-monitor DPI, every monitor at the system's DPI. Empty when
+// the system cannot list them.
+std::vector<TMonitor> Monitors();
 // Whether a screen point lies on a monitor.
 bool PointOnAMonitor(int32_t x, int32_t y);
 // The primary monitor's desktop area not covered by the task bar.

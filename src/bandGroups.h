@@ -1,7 +1,14 @@
-// Which monitors share a band. Monitors with the same top and the same height
-// form one group, which one band spans as it spans a row of equal monitors;
-// every other monitor is a group of its own, so that each band's height and
-// places are measured on the rows its own monitors have.
+// Which monitors share a band. A group is a run of monitors side by side:
+// the same top and height, each touching the next (its left edge the
+// previous one's right edge). One band spans a group as it spans a row of
+// equal monitors; monitors of the same rows that do not touch, or have
+// another monitor between them, are groups of their own, so that no band
+// runs across a monitor that is not its own and each band's height and
+// places are measured on its own monitors' rows.
+//
+// Mirrored or overlapping monitors of the same rows (a projector showing
+// what a monitor shows, a layout whose columns overlap) count as touching:
+// their band spans what they show together, once.
 #pragma once
 
 #include <cstddef>

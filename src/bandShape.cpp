@@ -46,13 +46,28 @@ int32_t ClampKeepClear(int32_t rows, int32_t monitorHeight) {
     return std::min(rows, monitorHeight / 4);
 }
 
-std::vector<TRect> BandPieces(const TRect& band, const std::vector<TRect>& monitors, int32_t keepTop,
-                              int32_t keepBottom) {
+int32_t ScaledKeepClear(int32_t rowsAt100, int32_t dpi, int32_t monitorHeight) {
+    if (rowsAt100 <= 0) return 0;
+    const int64_t scale = dpi > 0 ? dpi : 96;
+    const int64_t rows = (static_cast<int64_t>(rowsAt100) * scale + 95) / 96;
+    // Held first to the quarter, which any monitor's height keeps within 32 bits.
+    return ClampKeepClear(static_cast<int32_t>(std::min<int64_t>(rows, monitorHeight)), monitorHeight);
+}
+
+TMonitorStrips StripsOf(const TRect& monitor, int32_t dpi, int32_t keepTop, int32_t keepBottom) {
+    const int32_t height = monitor.Bottom - monitor.Top;
+    return TMonitorStrips{monitor, ScaledKeepClear(keepTop, dpi, height), ScaledKeepClear(keepBottom, dpi, height)};
+}
+
+std::vector<TRect> BandPieces(const TRect& band, const std::vector<TMonitorStrips>& monitors) {
     if (band.Left >= band.Right || band.Top >= band.Bottom) return {};
-    if ((keepTop <= 0 && keepBottom <= 0) || monitors.empty()) return {band};
+    const bool anyStrip = std::any_of(monitors.begin(), monitors.end(),
+                                      [](const TMonitorStrips& s) { return s.Top > 0 || s.Bottom > 0; });
+    if (!anyStrip) return {band};
     // Every column edge where a monitor begins or ends inside the band.
     std::vector<int32_t> edges{band.Left, band.Right};
-    for (const TRect& m : monitors) {
+    for (const TMonitorStrips& s : monitors) {
+        const TRect& m = s.Monitor;
         for (int32_t x : {m.Left, m.Right}) {
             if (x > band.Left && x < band.Right) edges.push_back(x);
         }
@@ -68,18 +83,20 @@ std::vector<TRect> BandPieces(const TRect& band, const std::vector<TRect>& monit
         const int32_t left = edges[i], right = edges[i + 1];
         // The band's rows that some monitor shows in this column...
         std::vector<TRows> rows;
-        for (const TRect& m : monitors) {
+        for (const TMonitorStrips& s : monitors) {
+            const TRect& m = s.Monitor;
             if (m.Right <= left || m.Left >= right) continue;
             const int32_t top = std::max(m.Top, band.Top), bottom = std::min(m.Bottom, band.Bottom);
             if (top < bottom) rows = Joined(rows, TRows{top, bottom});
         }
         // ...less every strip there: a strip stays clear even where another
         // monitor overlaps it.
-        for (const TRect& m : monitors) {
+        for (const TMonitorStrips& s : monitors) {
+            const TRect& m = s.Monitor;
             if (m.Right <= left || m.Left >= right || m.Top >= m.Bottom) continue;
             const int32_t height = m.Bottom - m.Top;
-            rows = Without(rows, m.Top, m.Top + ClampKeepClear(keepTop, height));
-            rows = Without(rows, m.Bottom - ClampKeepClear(keepBottom, height), m.Bottom);
+            rows = Without(rows, m.Top, m.Top + ClampKeepClear(s.Top, height));
+            rows = Without(rows, m.Bottom - ClampKeepClear(s.Bottom, height), m.Bottom);
         }
         if (i > 0 && rows == previous) {
             for (size_t p : previousPieces) pieces[p].Right = right;

@@ -15,7 +15,6 @@
 TfrmSaver* frmSaver = nullptr;
 int32_t StartPosX = 0;
 int32_t StartPosY = 0;
-TMoveState MoveState;
 TRandom Generator;
 platform::TEmergencyExit SaverEmergencyExit = nullptr;
 platform::TKeyboardGuard KeyboardGuard;
@@ -53,16 +52,22 @@ void TfrmSaver::ComponentsCreated() {
 bool TfrmSaver::FormMessage(uint32_t msg, uint64_t wParam, int64_t, int64_t& result) {
     switch (msg) {
         case kWmDisplayChange:
-            if (leader_) OnDisplayChange();
+            if (leader_ == this) OnDisplayChange();
             result = 0;
             return true;
         case kWmDpiChanged:
             OnDpiChange(static_cast<int32_t>(wParam & 0xFFFFu));
+            leader_->OnScaleChange();
             result = 0;
             return true;
+        case kWmSettingChange:
+            // Windows tells every window when the scale of a monitor changes,
+            // also one whose own window's DPI stays.
+            if (leader_ == this) OnScaleChange();
+            return false;
         case kWmDismissKey:
         case kWmControlEnd:
-            if (Showing() && leader_) Dismiss();
+            if (Showing() && leader_ == this) Dismiss();
             result = 0;
             return true;
         default: return false;
@@ -79,7 +84,7 @@ void TfrmSaver::PreparePicture() {
 }
 
 void TfrmSaver::FormShow(tk::TComponent*) {
-    if (!leader_) {
+    if (leader_ != this) {
         // Laid out and placed by the first band, before it shows.
         imgScreen->SetOpaque(true);
         imgLogo->SetVisible(true);
@@ -87,7 +92,7 @@ void TfrmSaver::FormShow(tk::TComponent*) {
     }
     Generator.State = platform::RandomSeed();
     PreparePicture();
-    LayOutGroups();
+    LayOutBands();
 
     int32_t x = 0;
     int32_t y = 0;
@@ -103,8 +108,8 @@ void TfrmSaver::FormShow(tk::TComponent*) {
     }
     imgScreen->SetOpaque(true);
     tmrMove->SetInterval(MoveIntervalMs(Cfg.TransitionTime));
-    tmrMoveTimer(tmrMove);
-    ShowOthers();
+    JumpBands();
+    ShowBands();
     imgLogo->SetVisible(true);
     tmrMove->SetEnabled(true);
     tmrStop->SetEnabled(true);
@@ -123,13 +128,6 @@ void TfrmSaver::LayOutBand(const TRect& desktop) {
     desktop_ = desktop;
     const TRect band = ComputeBandRect(desktop, Cfg.CoverArea);
     bandLeft_ = band.Left;
-    // Pieces get their places with the next move: a whole band now would
-    // cover the rows kept clear for a moment.
-    if (!keepsClear_) {
-        SetLeft(band.Left);
-        SetWidth(band.Width());
-        SetHeight(band.Height());
-    }
     // The picture is painted on demand from these, never kept as a bitmap
     // of the band's size: memory stays the same on any desktop.
     imgScreen->SetBounds(0, 0, band.Width(), band.Height());
@@ -138,59 +136,60 @@ void TfrmSaver::LayOutBand(const TRect& desktop) {
     imgScreen->SetSinglePass(LayeredAreas());
 }
 
-void TfrmSaver::LayOutGroups() {
+void TfrmSaver::LayOutBands() {
     virtualDesktop_ = platform::VirtualDesktop();
-    monitors_ = platform::MonitorRects();
-    const std::vector<TMonitorGroup> groups = GroupMonitors(monitors_);
-    // One group (a row of equal monitors) is the band over the whole desktop, as ever.
-    if (groups.size() <= 1) {
-        const bool wasCut = othersShown_ > 0;
-        LayOutBand(virtualDesktop_);
-        // Back from several groups: the one window shows the whole picture again.
-        if (wasCut && !keepsClear_) {
-            ShowAsPieces(bandLeft_, Top(),
-                         {TRect{bandLeft_, Top(), bandLeft_ + pictureWidth_, Top() + pictureHeight_}});
-        }
-    } else {
-        const TRect& first = groups[0].Rect;
-        LayOutBand(first);
+    monitors_ = platform::Monitors();
+    std::vector<TRect> rects;
+    strips_.clear();
+    for (const platform::TMonitor& m : monitors_) {
+        rects.push_back(m.Rect);
+        strips_.push_back(StripsOf(m.Rect, m.Dpi, Cfg.KeepClearTop, Cfg.KeepClearBottom));
     }
-    const size_t needed = groups.size() <= 1 ? 0 : groups.size() - 1;
-    while (others_.size() < needed) {
-        TfrmSaver* other = nullptr;
-        tk::CreateForm(other);
-        other->leader_ = false;
-        other->PreparePicture();
-        others_.push_back(other);
+    const std::vector<TMonitorGroup> groups = GroupMonitors(rects);
+    // One group (a row of monitors side by side) is the band over the whole
+    // desktop, as ever; so is a desktop whose monitors cannot be listed.
+    std::vector<TRect> areas{virtualDesktop_};
+    if (groups.size() > 1) {
+        areas.clear();
+        for (const TMonitorGroup& g : groups) areas.push_back(g.Rect);
     }
-    for (size_t i = 0; i < others_.size(); ++i) {
-        TfrmSaver* other = others_[i];
-        if (i >= needed) {
-            other->Hide();
-            continue;
-        }
-        const TRect& g = groups[i + 1].Rect;
-        other->LayOutBand(g);
-        other->ownMoveState_ = TMoveState{};
+    // The one place where bands are made.
+    while (otherBands_.size() + 1 < areas.size()) {
+        TfrmSaver* band = nullptr;
+        tk::CreateForm(band);
+        band->leader_ = this;
+        band->PreparePicture();
+        otherBands_.push_back(band);
     }
-    othersShown_ = needed;
+    bandsInUse_ = areas.size();
+    for (size_t i = bandsInUse_ - 1; i < otherBands_.size(); ++i) otherBands_[i]->Hide();
+    const std::vector<TfrmSaver*> bands = Bands();
+    for (size_t i = 0; i < bands.size(); ++i) {
+        bands[i]->LayOutBand(areas[i]);
+        // A stepping band starts its cycle afresh over its new rows.
+        bands[i]->moveState_ = TMoveState{};
+    }
+}
+
+std::vector<TfrmSaver*> TfrmSaver::Bands() const {
+    std::vector<TfrmSaver*> bands{const_cast<TfrmSaver*>(this)};
+    bands.insert(bands.end(), otherBands_.begin(), otherBands_.begin() + static_cast<ptrdiff_t>(bandsInUse_ - 1));
+    return bands;
 }
 
 bool TfrmSaver::LayoutChanged() const {
     // The desktop is the monitors' bounding box: an unchanged list of
     // monitors is an unchanged desktop, and one look costs less than five.
-    const std::vector<TRect> monitors = platform::MonitorRects();
+    const std::vector<platform::TMonitor> monitors = platform::Monitors();
     if (monitors != monitors_) return true;
     return monitors.empty() && platform::VirtualDesktop() != virtualDesktop_;
 }
 
 void TfrmSaver::FollowDesktop() {
     desktopChangedAtMs_ = platform::TickMilliseconds();
-    LayOutGroups();
-    // A stepping band starts its cycle afresh over the new height.
-    MoveState = TMoveState{};
-    tmrMoveTimer(tmrMove);
-    if (Showing()) ShowOthers();
+    LayOutBands();
+    JumpBands();
+    if (Showing()) ShowBands();
     // The next jump a full interval after this one.
     tmrMove->SetEnabled(false);
     tmrMove->SetEnabled(true);
@@ -200,6 +199,13 @@ void TfrmSaver::FollowDesktop() {
 // poll (CursorSeen), which may see it before this message comes.
 void TfrmSaver::OnDisplayChange() {
     if (Showing()) FollowDesktop();
+}
+
+void TfrmSaver::OnScaleChange() {
+    // A window the jump moves onto a monitor of another scale hears of it
+    // within the move: the next jump's own look at the layout follows then.
+    if (jumping_) return;
+    if (Showing() && LayoutChanged()) FollowDesktop();
 }
 
 void TfrmSaver::OnDpiChange(int32_t dpi) {
@@ -264,7 +270,7 @@ void TfrmSaver::PaintPicture(tk::Hdc dc, const TRect& clip, int32_t originX, int
     }
 }
 
-TMovePlace TfrmSaver::NextPlace(TMoveState& state) const {
+TMovePlace TfrmSaver::NextPlace() {
     TMoveInput input{};
     input.BandHeight = pictureHeight_;
     input.FormWidth = pictureWidth_;
@@ -275,7 +281,7 @@ TMovePlace TfrmSaver::NextPlace(TMoveState& state) const {
     input.MovementType = Cfg.MovementType;
     input.CoverArea = Cfg.CoverArea;
     input.DrawBorders = Cfg.DrawBorders;
-    return ComputeMove(state, Generator, input);
+    return ComputeMove(moveState_, Generator, input);
 }
 
 void TfrmSaver::tmrMoveTimer(tk::TComponent*) {
@@ -284,44 +290,36 @@ void TfrmSaver::tmrMoveTimer(tk::TComponent*) {
         FollowDesktop();
         return;
     }
-    // The groups draw their places in their order, the first band's group first.
-    const TMovePlace place = NextPlace(MoveState);
-    if (othersShown_ == 0) {
-        // One window moved whole keeps its picture, which is the same at every
-        // place but for the logo: repainted at once only where the logo was
-        // and is. Pieces are painted afresh from their new origins.
-        if (!keepsClear_) {
-            MoveTopMost(place.Top);
-            imgLogo->MoveAndPaint(place.LogoLeft, place.LogoTop);
-            return;
-        }
-        PlaceBand(place.Top);
-        imgLogo->SetBounds(place.LogoLeft, place.LogoTop, imgLogo->Width(), imgLogo->Height());
-        Invalidate();
-        Update();
-        return;
-    }
-    // Every band at once, in one deferred move of all their windows.
-    std::vector<TfrmSaver*> bands{this};
-    std::vector<TMovePlace> places{place};
-    for (size_t i = 0; i < othersShown_; ++i) {
-        bands.push_back(others_[i]);
-        places.push_back(others_[i]->NextPlace(others_[i]->ownMoveState_));
-    }
+    JumpBands();
+}
+
+void TfrmSaver::JumpBands() {
+    const std::vector<TfrmSaver*> bands = Bands();
+    // A lone band may overhang the desktop, where no monitor shows it; one
+    // of several stays within its group's rows, which border another's.
+    const bool withinGroup = bands.size() > 1;
+    // The groups draw their places in their order, this band's group first.
+    std::vector<TMovePlace> places;
+    for (TfrmSaver* band : bands) places.push_back(band->NextPlace());
     std::vector<tk::TForm::TWindowPlace> windows;
-    // A band whose window shows it whole, before and after, keeps its picture
-    // but for the logo; one cut at its group's edge is painted afresh.
+    // A band whose one window shows the same part of its picture before and
+    // after keeps its pixels but for the logo; pieces that show another part
+    // are painted afresh from their new origins.
     std::vector<bool> keepsPicture;
     for (size_t i = 0; i < bands.size(); ++i) {
+        TfrmSaver* band = bands[i];
         const std::vector<tk::TForm::TWindowPlace> own =
-            bands[i]->PiecePlaces(bands[i]->bandLeft_, places[i].Top, bands[i]->PiecesAt(places[i].Top, true));
+            band->PiecePlaces(band->bandLeft_, places[i].Top, band->PiecesAt(places[i].Top, withinGroup, strips_));
         keepsPicture.push_back(own.size() == 1 && own[0].KeepsPicture);
         windows.insert(windows.end(), own.begin(), own.end());
     }
+    jumping_ = true;
     tk::TForm::MoveTogether(windows);
+    jumping_ = false;
     for (size_t i = 0; i < bands.size(); ++i) {
         tk::TImage* logo = bands[i]->imgLogo;
         if (keepsPicture[i]) {
+            // Repainted at once only where the logo was and is.
             logo->MoveAndPaint(places[i].LogoLeft, places[i].LogoTop);
             continue;
         }
@@ -331,7 +329,7 @@ void TfrmSaver::tmrMoveTimer(tk::TComponent*) {
     }
 }
 
-std::vector<TRect> TfrmSaver::PiecesAt(int32_t top, bool withinGroup) const {
+std::vector<TRect> TfrmSaver::PiecesAt(int32_t top, bool withinGroup, const std::vector<TMonitorStrips>& strips) const {
     TRect band{bandLeft_, top, bandLeft_ + pictureWidth_, top + pictureHeight_};
     if (withinGroup) {
         band.Top = std::max(band.Top, desktop_.Top);
@@ -339,15 +337,7 @@ std::vector<TRect> TfrmSaver::PiecesAt(int32_t top, bool withinGroup) const {
         if (band.Bottom <= band.Top) return {};
     }
     if (!keepsClear_) return {band};
-    return BandPieces(band, platform::MonitorRects(), Cfg.KeepClearTop, Cfg.KeepClearBottom);
-}
-
-void TfrmSaver::PlaceBand(int32_t top) {
-    if (!keepsClear_) {
-        SetTop(top);
-        return;
-    }
-    ShowAsPieces(bandLeft_, top, PiecesAt(top, false));
+    return BandPieces(band, strips);
 }
 
 void TfrmSaver::tmrStopTimer(tk::TComponent*) {
@@ -409,16 +399,16 @@ void TfrmSaver::Dismiss() {
     Close();
 }
 
-void TfrmSaver::ShowOthers() {
+void TfrmSaver::ShowBands() {
     // Placed already: they appear where the move put them.
-    for (size_t i = 0; i < othersShown_; ++i) {
-        if (!others_[i]->Showing()) others_[i]->Show();
+    for (TfrmSaver* band : Bands()) {
+        if (!band->Showing()) band->Show();
     }
 }
 
 void TfrmSaver::FormHide(tk::TComponent*) {
-    if (!leader_) return;
-    for (TfrmSaver* other : others_) other->Hide();
+    if (leader_ != this) return;
+    for (TfrmSaver* band : otherBands_) band->Hide();
     tmrMove->SetEnabled(false);
     RestoreEnvironment();
     KeyboardGuard.Disarm();

@@ -13,6 +13,7 @@
 #include "platform/toolkit.h"
 #include "platform/watchdog.h"
 #include "src/bandMotion.h"
+#include "src/bandShape.h"
 #include "src/keyGateLogic.h"
 
 class TfrmSaver : public tk::TForm {
@@ -44,29 +45,34 @@ private:
     // The cursor read at (x, y), by the poll or from a mouse message.
     void CursorSeen(int32_t x, int32_t y, bool fromPoll);
     // Left, width and height from the desktop (the band's group of monitors)
-    // and the band's picture with them.
+    // and the band's picture with them; the next jump places the windows.
     void LayOutBand(const TRect& desktop);
     // Measures the monitors and gives each group of them its band: this form
     // the first group's, the other bands the others'.
-    void LayOutGroups();
-    // Whether the desktop or the list of monitors differs from the last layout.
+    void LayOutBands();
+    // The bands in use, this form first: the order they draw their places in.
+    std::vector<TfrmSaver*> Bands() const;
+    // Whether the desktop, the list of monitors or a monitor's DPI differs
+    // from the last layout.
     bool LayoutChanged() const;
     // This band's next place, from its own movement state.
-    TMovePlace NextPlace(TMoveState& state) const;
-    // The rectangles of the screen this band shows at top; with several
-    // groups, only within its own group's rectangle: what overhangs it would
-    // lie on another group's monitors.
-    std::vector<TRect> PiecesAt(int32_t top, bool withinGroup) const;
-    // What a band of another group needs to paint: set up when it shows.
+    TMovePlace NextPlace();
+    // The rectangles of the screen this band shows at top, less the rows
+    // kept clear on each monitor; within its own group's rectangle when
+    // asked, as what overhangs it would lie on another group's monitors.
+    std::vector<TRect> PiecesAt(int32_t top, bool withinGroup, const std::vector<TMonitorStrips>& strips) const;
+    // What a band of another group needs to paint: set up when it is made.
     void PreparePicture();
+    // The jump of every band: each laid out as its pieces, all windows moved
+    // together, what moved repainted.
+    void JumpBands();
     // The other groups' bands show, once placed.
-    void ShowOthers();
-    // Puts the band's top at top: one window, or its pieces around the
-    // rows kept clear.
-    void PlaceBand(int32_t top);
+    void ShowBands();
     // The display configuration changed: span the new desktop at once.
     void FollowDesktop();
     void OnDisplayChange();
+    // A monitor's scale may have changed: followed when the layout did.
+    void OnScaleChange();
     void OnDpiChange(int32_t dpi);
     std::vector<TRect> LayeredAreas();
     void PaintPicture(tk::Hdc dc, const TRect& clipInImage, int32_t originX, int32_t originY);
@@ -80,15 +86,20 @@ private:
     bool keepsClear_ = false;
     bool cursorHidden_ = false;
     TRect desktop_;
-    // What the last layout measured (the first band only).
+    // What the last layout measured (the first band only): the monitors
+    // with their DPIs, and the physical rows kept clear on each.
     TRect virtualDesktop_;
-    std::vector<TRect> monitors_;
-    // The first band moves and ends all; the bands of the other groups of
-    // monitors only paint and are placed with it.
-    bool leader_ = true;
-    std::vector<TfrmSaver*> others_;
-    size_t othersShown_ = 0;
-    TMoveState ownMoveState_;
+    std::vector<platform::TMonitor> monitors_;
+    std::vector<TMonitorStrips> strips_;
+    // The bands are a plain set, one per group of monitors. The first (this
+    // form, the main form) moves them all and ends them all; the others only
+    // paint. Bands no group needs now stay made, hidden.
+    TfrmSaver* leader_ = this;
+    std::vector<TfrmSaver*> otherBands_;
+    size_t bandsInUse_ = 1;
+    TMoveState moveState_;
+    // The bands' windows are being moved: a scale change heard now waits.
+    bool jumping_ = false;
     // When the band last saw the display configuration change (0 never).
     uint64_t desktopChangedAtMs_ = 0;
     TMoveFilter moveFilter_;
@@ -112,5 +123,4 @@ extern TKeyGate KeyGate;
 extern TfrmSaver* frmSaver;
 extern int32_t StartPosX;
 extern int32_t StartPosY;
-extern TMoveState MoveState;
 extern TRandom Generator;

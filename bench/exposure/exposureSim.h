@@ -61,8 +61,8 @@ TBlackRows BlackRowsOf(int64_t top, int32_t bandHeight, bool drawBorders);
 // show does, then one every TransitionTime seconds.
 TExposureResult SimulateExposure(const TExposureSetup& setup, const TPlaceObserver& observer = nullptr);
 
-// The same on a layout of monitors: a band for each group of monitors of the
-// same top and height, the groups drawing their places in their order from
+// The same on a layout of monitors: a band for each group of monitors side
+// by side (GroupMonitors), the groups drawing their places in their order from
 // one generator, as the program does. One result per monitor, its rows from
 // the monitor's top (the setup's desktop size is not used).
 std::vector<TExposureResult> SimulateLayoutExposure(const TExposureSetup& setup, const std::vector<TRect>& monitors);

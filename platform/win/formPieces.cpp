@@ -123,6 +123,12 @@ void TForm::MoveTogether(const std::vector<TWindowPlace>& places) {
         return flags | (p.KeepsPicture ? 0 : SWP_NOCOPYBITS) | (p.Show ? SWP_SHOWWINDOW : 0) |
                (p.Hide ? SWP_HIDEWINDOW : 0);
     };
+    // One window needs no batch: one trip through the window system.
+    if (places.size() == 1) {
+        const TWindowPlace& p = places.front();
+        SetWindowPos(p.Window, HWND_TOPMOST, p.Rect.Left, p.Rect.Top, p.Rect.Width(), p.Rect.Height(), flagsOf(p));
+        return;
+    }
     HDWP deferred = BeginDeferWindowPos(static_cast<int>(places.size()));
     for (const TWindowPlace& p : places) {
         if (deferred == nullptr) break;

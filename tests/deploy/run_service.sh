@@ -93,6 +93,16 @@ expect "... and the service starts the new file's" within 15 bash -c "[ -n \"\$(
 same "... which it says" 1 "$(events 'The watcher was started again in session 1')"
 rm -f "$EXE_DIR/kestrane.old"
 
+log "a watcher that dies"
+killed_at=$SECONDS
+kill -9 $(watcher_pids) 2>/dev/null
+expect "the watcher is gone" within 5 no_watcher
+sleep 20
+expect "... and not started again at once (at most once a minute)" no_watcher
+expect "... but within the minute after its last start" within 50 some_watcher
+echo "   (started again $((SECONDS - killed_at)) s after it died)"
+same "... which the service says" 2 "$(events 'The watcher was started again in session 1')"
+
 log "removal"
 wine msiexec /x "$OUT/kestrane.msi" /qn; rc=$?
 same "msiexec /x kestrane.msi /qn succeeds" 0 "$rc"

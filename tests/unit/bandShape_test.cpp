@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <vector>
@@ -32,6 +33,65 @@ TEST(KeepClear, HeldToAQuarterOfTheMonitorAndNeverNegative) {
     for (const TClampCase& c : cases) {
         EXPECT_EQ(ClampKeepClear(c.Rows, c.Height), c.Expected) << c.Rows << " rows of " << c.Height;
     }
+}
+
+// Rows at 100 % on monitors of every common scale, side by side on one
+// desk: times the scale, rounded up, then held to the monitor's quarter.
+struct TScaledCase {
+    int32_t Rows, Dpi, Height, Expected;
+};
+
+TEST(KeepClear, GrowsWithTheMonitorsScaleRoundedUpAndHeldToItsQuarter) {
+    const TScaledCase cases[] = {
+        // 100 %: unchanged.
+        {40, 96, 1080, 40},
+        {20, 96, 1080, 20},
+        {270, 96, 1080, 270},
+        {271, 96, 1080, 270},
+        // 125 %: 40 is 50; 41 is 51.25, rounded up; a quarter of 1440 is 360.
+        {40, 120, 1440, 50},
+        {41, 120, 1440, 52},
+        {20, 120, 1440, 25},
+        {288, 120, 1440, 360},
+        {289, 120, 1440, 360},
+        // 150 %: the banner of 40 and 20 rows at 100 % is 60 and 30 here.
+        {40, 144, 2160, 60},
+        {20, 144, 2160, 30},
+        {1, 144, 2160, 2},
+        {360, 144, 2160, 540},
+        {361, 144, 2160, 540},
+        // 175 %: 40 is 70; 3 is 5.25, rounded up.
+        {40, 168, 2160, 70},
+        {3, 168, 2160, 6},
+        {308, 168, 2160, 539},
+        {309, 168, 2160, 540},
+        // 200 %: 40 is 80; a quarter of 1080 holds it at 270.
+        {40, 192, 2160, 80},
+        {135, 192, 1080, 270},
+        {136, 192, 1080, 270},
+        // Nothing, negative, no height, no DPI known.
+        {0, 144, 2160, 0},
+        {-5, 144, 2160, 0},
+        {INT32_MIN, 192, 2160, 0},
+        {40, 144, 0, 0},
+        {40, 144, 3, 0},
+        {40, 0, 1080, 40},
+        {40, -144, 1080, 40},
+        // Huge values never overflow: held at the quarter.
+        {INT32_MAX, 192, 4320, 1080},
+        {40, INT32_MAX, 4320, 1080},
+    };
+    for (const TScaledCase& c : cases) {
+        EXPECT_EQ(ScaledKeepClear(c.Rows, c.Dpi, c.Height), c.Expected)
+            << c.Rows << " rows at " << c.Dpi << " DPI on a monitor of " << c.Height;
+    }
+}
+
+// Every monitor with the same settings at 96 DPI: the strips as physical rows.
+std::vector<TMonitorStrips> At96(const Rects& monitors, int32_t top, int32_t bottom) {
+    std::vector<TMonitorStrips> strips;
+    for (const TRect& m : monitors) strips.push_back(StripsOf(m, 96, top, bottom));
+    return strips;
 }
 
 struct TShapeCase {
@@ -103,7 +163,46 @@ TEST(BandPieces, Layouts) {
         {"empty band", {0, 10, 1920, 10}, {hd}, 5, 5, {}},
     };
     for (const TShapeCase& c : cases) {
-        EXPECT_EQ(BandPieces(c.Band, c.Monitors, c.Top, c.Bottom), c.Expected) << c.Name;
+        EXPECT_EQ(BandPieces(c.Band, At96(c.Monitors, c.Top, c.Bottom)), c.Expected) << c.Name;
+    }
+}
+
+struct TScaledShapeCase {
+    const char* Name;
+    TRect Band;
+    std::vector<std::pair<TRect, int32_t>> Monitors;  // with their DPIs
+    Rects Expected;
+};
+
+// KeepClearTop 40 and KeepClearBottom 20 on monitors of different scales:
+// each monitor keeps its own scaled strips.
+TEST(BandPieces, MonitorsOfDifferentScalesSideBySide) {
+    const TScaledShapeCase cases[] = {
+        {"100 % beside 150 %: 40 and 60 rows at the top",
+         {0, -100, 5760, 260},
+         {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 5760, 2160}, 144}},
+         {{0, 40, 1920, 260}, {1920, 60, 5760, 260}}},
+        {"100 % beside 150 %: 20 and 30 rows at the bottom",
+         {0, 900, 5760, 2200},
+         {{{0, 0, 1920, 1080}, 96}, {{1920, 0, 5760, 2160}, 144}},
+         {{0, 900, 1920, 1060}, {1920, 900, 5760, 2130}}},
+        {"125 %, 175 % and 200 % in one row",
+         {0, -10, 7680, 100},
+         {{{0, 0, 2560, 1440}, 120}, {{2560, 0, 5120, 1440}, 168}, {{5120, 0, 7680, 1440}, 192}},
+         {{0, 50, 2560, 100}, {2560, 70, 5120, 100}, {5120, 80, 7680, 100}}},
+        {"the same scale on every monitor joins the columns again",
+         {0, -10, 3840, 100},
+         {{{0, 0, 1920, 1080}, 144}, {{1920, 0, 3840, 1080}, 144}},
+         {{0, 60, 3840, 100}}},
+        {"a small monitor at 200 % is held to its quarter",
+         {0, -10, 800, 150},
+         {{{0, 0, 800, 120}, 192}},
+         {{0, 30, 800, 90}}},
+    };
+    for (const TScaledShapeCase& c : cases) {
+        std::vector<TMonitorStrips> strips;
+        for (const auto& [rect, dpi] : c.Monitors) strips.push_back(StripsOf(rect, dpi, 40, 20));
+        EXPECT_EQ(BandPieces(c.Band, strips), c.Expected) << c.Name;
     }
 }
 
@@ -125,7 +224,12 @@ TEST(BandPieces, EveryPixelOutsideTheStripsOnceAndNoneInThem) {
         const int bandTop = draw(-40, 60);
         const TRect band{draw(-40, 0), bandTop, draw(1, 80), bandTop + draw(1, 30)};
         const int keepTop = draw(-3, 12), keepBottom = draw(-3, 12);
-        const Rects pieces = BandPieces(band, monitors, keepTop, keepBottom);
+        const Rects pieces = BandPieces(band, At96(monitors, keepTop, keepBottom));
+        // No monitor with a strip: the band whole.
+        const bool whole = std::none_of(monitors.begin(), monitors.end(), [&](const TRect& m) {
+            const int32_t h = m.Bottom - m.Top;
+            return ClampKeepClear(keepTop, h) > 0 || ClampKeepClear(keepBottom, h) > 0;
+        });
         for (int y = band.Top; y < band.Bottom; ++y) {
             for (int x = band.Left; x < band.Right; ++x) {
                 bool inStrip = false, onMonitor = false;
@@ -139,7 +243,6 @@ TEST(BandPieces, EveryPixelOutsideTheStripsOnceAndNoneInThem) {
                 }
                 int shown = 0;
                 for (const TRect& p : pieces) shown += Inside(p, x, y) ? 1 : 0;
-                const bool whole = keepTop <= 0 && keepBottom <= 0;
                 ASSERT_EQ(shown, (whole || (onMonitor && !inStrip)) ? 1 : 0)
                     << "round " << round << " at " << x << "," << y;
             }

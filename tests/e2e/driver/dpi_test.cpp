@@ -1,7 +1,7 @@
 // The configuration dialog and the band on a scaled display (125 %, 150 %):
 // the dialog's 96-DPI layout and font grow with the display, the band keeps
 // its real-pixel size and draws its text in an 8-point font of the display.
-// At 96 DPI every test here notes so and ends at once.
+// At 96 DPI every test here but the rows kept clear notes so and ends at once.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -412,5 +412,122 @@ E2E_TEST(dpi, BandIsRealPixelsWithScaledText) {
     e2e::MoveCursor(980, 560);
     DWORD code = 99;
     E2E_CHECK(process.WaitExit(5000, &code));
+    E2E_CHECK_EQ(code, static_cast<DWORD>(0));
+}
+
+namespace {
+
+BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM list) {
+    reinterpret_cast<std::vector<RECT>*>(list)->push_back(*rect);
+    return TRUE;
+}
+
+// Physical rows that KeepClearTop 40 and KeepClearBottom 20 (rows at 100 %)
+// keep clear on a monitor of this DPI, as a site reads them off the banner.
+struct KeptRows {
+    int Dpi, Top, Bottom;
+};
+constexpr KeptRows kKeptAt[] = {{96, 40, 20}, {120, 50, 25}, {144, 60, 30}, {168, 70, 35}, {192, 80, 40}};
+
+}  // namespace
+
+// KeepClearTop and KeepClearBottom count rows at 100 %: on every monitor the
+// band keeps that many times the monitor's scale clear, and reaches the row
+// next to each strip. Wine gives every monitor the display's DPI. Runs at
+// 96 DPI too, where the rows are the settings themselves.
+E2E_TEST(dpi, RowsKeptClearGrowWithTheScaleOnEveryMonitor) {
+    AwareThread aware;
+    const int dpi = ScreenDpi();
+    const KeptRows* kept = nullptr;
+    for (const KeptRows& k : kKeptAt) {
+        if (k.Dpi == dpi) kept = &k;
+    }
+    if (kept == nullptr) {
+        e2e::Note("no expected rows for " + std::to_string(dpi) + " DPI");
+        return;
+    }
+    std::vector<RECT> monitors;
+    EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
+    E2E_REQUIRE(!monitors.empty());
+    CleanSettings clean;
+    e2e::PutDword("CoverArea", 0);
+    e2e::PutDword("TransitionTime", 1);
+    e2e::PutDword("MovementType", 0);
+    e2e::PutDword("DrawBorders", 0);
+    e2e::PutString("TextLine1", "Kept clear");
+    e2e::PutDword("KeepClearTop", 40);
+    e2e::PutDword("KeepClearBottom", 20);
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    e2e::UnderWindow under(desktop);
+    E2E_REQUIRE(under.Handle() != nullptr);
+    e2e::MoveCursor(700, 500);
+    e2e::PumpMessages(100);
+    e2e::Process saver = e2e::Process::Start("/s");
+    E2E_REQUIRE(e2e::BandOf(saver.Id(), 10000) != nullptr);
+    e2e::PumpMessages(300);
+
+    // Per monitor: rows blanked between the strips, black pixels in them.
+    std::vector<std::vector<bool>> blanked;
+    for (const RECT& m : monitors) blanked.emplace_back(static_cast<size_t>(m.bottom - m.top), false);
+    std::vector<long> stripBlack(monitors.size(), 0);
+    long windowsInStrips = 0;
+    int shots = 0;
+    // Two cycles of a band half as high as the monitor, a jump a second.
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 7000 && saver.Running()) {
+        const std::vector<e2e::WindowInfo> windows = e2e::WindowsOf(saver.Id());
+        e2e::PumpMessages(20);
+        const e2e::Shot shot = e2e::Shot::Screen();
+        ++shots;
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            const RECT& m = monitors[i];
+            const LONG clearTop = m.top + kept->Top, clearBottom = m.bottom - kept->Bottom;
+            for (const e2e::WindowInfo& w : windows) {
+                const RECT& r = w.Rect;
+                const bool across = r.left < m.right && r.right > m.left && r.bottom > r.top;
+                if (across && ((r.top < clearTop && r.bottom > m.top) || (r.bottom > clearBottom && r.top < m.bottom)))
+                    ++windowsInStrips;
+            }
+            for (LONG y = m.top; y < m.bottom; ++y) {
+                long black = 0, uncovered = 0;
+                for (LONG x = m.left; x < m.right; ++x) {
+                    const uint32_t p = shot.Pixel(x, y);
+                    black += p == e2e::kBlack;
+                    uncovered += p == e2e::kUnderColour;
+                }
+                if (y < clearTop || y >= clearBottom) {
+                    stripBlack[i] += black;
+                } else if (uncovered == 0 && black >= (m.right - m.left) / 2) {
+                    blanked[i][static_cast<size_t>(y - m.top)] = true;
+                }
+            }
+        }
+    }
+    E2E_CHECK(shots >= 6);
+    E2E_CHECK_EQ(windowsInStrips, 0L);
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        const RECT& m = monitors[i];
+        const LONG height = m.bottom - m.top;
+        long rows = 0, rowsBlanked = 0;
+        for (LONG y = kept->Top; y < height - kept->Bottom; ++y) {
+            ++rows;
+            rowsBlanked += blanked[i][static_cast<size_t>(y)] ? 1 : 0;
+        }
+        e2e::Note("monitor " + std::to_string(i) + " at " + std::to_string(dpi) + " DPI: " +
+                  std::to_string(kept->Top) + " and " + std::to_string(kept->Bottom) + " rows kept clear, " +
+                  std::to_string(stripBlack[i]) + " black pixels in them over " + std::to_string(shots) +
+                  " screenshots, " + std::to_string(rowsBlanked) + " of " + std::to_string(rows) +
+                  " rows between them blanked");
+        E2E_CHECK_EQ(stripBlack[i], 0L);
+        // The band reaches the rows next to the strips, and every row between.
+        E2E_CHECK(blanked[i][static_cast<size_t>(kept->Top)]);
+        E2E_CHECK(blanked[i][static_cast<size_t>(height - kept->Bottom - 1)]);
+        E2E_CHECK_EQ(rowsBlanked, rows);
+    }
+    e2e::MoveCursor(760, 560);
+    DWORD code = 99;
+    E2E_CHECK(saver.WaitExit(3000, &code));
     E2E_CHECK_EQ(code, static_cast<DWORD>(0));
 }

@@ -1,7 +1,8 @@
 // The band on layouts of several monitors (tests/e2e/run_monitors.sh, which
 // names the layout's monitors in KESTRANE_MONITORS): rows kept clear for an
 // alarm banner stay clear on every monitor, every other row of every monitor
-// is blanked within a stepping cycle, and a move ends the band.
+// is blanked within a stepping cycle of its own band, no monitor carries more
+// black rows than its own band, and a move ends the band.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@ namespace {
 
 using namespace e2e;
 
+// Rows at 100 %: each monitor keeps them times its scale clear.
 constexpr int kKeepTop = 40;
 constexpr int kKeepBottom = 30;
 constexpr uint32_t kUnder = kUnderColour;
@@ -67,9 +69,21 @@ RECT VirtualScreen() {
     return RECT{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+// Physical rows kept clear on a monitor of the display's DPI (Wine gives
+// every monitor the same one): rows at 100 % times the scale, rounded up,
+// held to a quarter of the monitor's height.
+LONG KeptRows(int rowsAt100, const RECT& monitor) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const LONG rows = (rowsAt100 * dpi + 95) / 96;
+    return std::min(rows, (monitor.bottom - monitor.top) / 4);
+}
+
 // What one monitor showed over the run.
 struct TMonitorLook {
     RECT Rect{};
+    LONG KeepTop = 0, KeepBottom = 0;
     LONG BandHeight = 0;        // its group's band
     std::vector<bool> Blanked;  // per row between the strips
     long StripBlack = 0;
@@ -77,22 +91,35 @@ struct TMonitorLook {
     LONG MostBlackRows = 0;  // in any one screenshot
 };
 
-bool InStrip(const RECT& monitor, LONG y) { return y < monitor.top + kKeepTop || y >= monitor.bottom - kKeepBottom; }
+bool InStrip(const TMonitorLook& look, LONG y) {
+    return y < look.Rect.top + look.KeepTop || y >= look.Rect.bottom - look.KeepBottom;
+}
 
-// Monitors of the same top and height share a band, which spans them all.
-std::vector<RECT> GroupsOf(const std::vector<RECT>& monitors) {
+// A run of monitors side by side (the same top and height, each touching the
+// next) shares a band, which spans them all; any other monitor has its own.
+std::vector<RECT> GroupsOf(std::vector<RECT> monitors) {
+    std::sort(monitors.begin(), monitors.end(), [](const RECT& a, const RECT& b) {
+        if (a.top != b.top) return a.top < b.top;
+        if (a.bottom != b.bottom) return a.bottom < b.bottom;
+        return a.left < b.left;
+    });
     std::vector<RECT> groups;
     for (const RECT& m : monitors) {
-        auto same = std::find_if(groups.begin(), groups.end(),
-                                 [&](const RECT& g) { return g.top == m.top && g.bottom == m.bottom; });
-        if (same == groups.end()) {
-            groups.push_back(m);
+        if (!groups.empty() && groups.back().top == m.top && groups.back().bottom == m.bottom &&
+            m.left <= groups.back().right) {
+            groups.back().right = std::max(groups.back().right, m.right);
         } else {
-            same->left = std::min(same->left, m.left);
-            same->right = std::max(same->right, m.right);
+            groups.push_back(m);
         }
     }
     return groups;
+}
+
+// The group a monitor belongs to.
+const RECT& GroupOf(const std::vector<RECT>& groups, const RECT& m) {
+    return *std::find_if(groups.begin(), groups.end(), [&](const RECT& g) {
+        return g.top == m.top && g.bottom == m.bottom && m.left >= g.left && m.right <= g.right;
+    });
 }
 
 bool SameWindows(const std::vector<WindowInfo>& a, const std::vector<WindowInfo>& b) {
@@ -114,17 +141,19 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
     TRunLook run;
     const std::vector<RECT> groups = GroupsOf(monitors);
     for (const RECT& m : monitors) {
-        const RECT& g = *std::find_if(groups.begin(), groups.end(),
-                                      [&](const RECT& r) { return r.top == m.top && r.bottom == m.bottom; });
-        run.Monitors.push_back(
-            TMonitorLook{m, (g.bottom - g.top) / (coverArea + 2), std::vector<bool>(m.bottom - m.top, false), 0, 0, 0});
+        const RECT& g = GroupOf(groups, m);
+        run.Monitors.push_back(TMonitorLook{m, KeptRows(kKeepTop, m), KeptRows(kKeepBottom, m),
+                                            (g.bottom - g.top) / (coverArea + 2),
+                                            std::vector<bool>(m.bottom - m.top, false), 0, 0, 0});
     }
     const DWORD start = GetTickCount();
+    std::vector<WindowInfo> lastSeen;
     while (GetTickCount() - start < durationMs && saver.Running()) {
         // The window under the bands repaints what a jump uncovered before
-        // each look, as a live program's window does.
+        // each look, as a live program's window does; after a jump since
+        // the last look it gets the time a busy machine may need for that.
         const std::vector<WindowInfo> windows = WindowsOf(saver.Id());
-        PumpMessages(20);
+        PumpMessages(SameWindows(windows, lastSeen) ? 20 : 250);
         for (const WindowInfo& w : windows) {
             const RECT& r = w.Rect;
             if (r.right <= r.left || r.bottom <= r.top) continue;
@@ -136,7 +165,8 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
         const Shot shot = Shot::Screen();
         // A jump between the pumping and the screenshot leaves the uncovered
         // rows black until the window under them repaints: not a look.
-        if (!SameWindows(windows, WindowsOf(saver.Id()))) {
+        lastSeen = WindowsOf(saver.Id());
+        if (!SameWindows(windows, lastSeen)) {
             ++run.Skipped;
             continue;
         }
@@ -146,8 +176,8 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
             for (const WindowInfo& w : windows) {
                 const LONG left = std::max(w.Rect.left, m.left), right = std::min(w.Rect.right, m.right);
                 if (left >= right) continue;
-                const bool intoTop = w.Rect.top < m.top + kKeepTop && w.Rect.bottom > m.top;
-                const bool intoBottom = w.Rect.bottom > m.bottom - kKeepBottom && w.Rect.top < m.bottom;
+                const bool intoTop = w.Rect.top < m.top + look.KeepTop && w.Rect.bottom > m.top;
+                const bool intoBottom = w.Rect.bottom > m.bottom - look.KeepBottom && w.Rect.top < m.bottom;
                 if (w.Rect.bottom > w.Rect.top && (intoTop || intoBottom)) ++look.WindowsInStrips;
             }
             const LONG width = m.right - m.left;
@@ -159,7 +189,7 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
                     black += p == kBlack;
                     uncovered += p == kUnder;
                 }
-                if (InStrip(m, y)) {
+                if (InStrip(look, y)) {
                     look.StripBlack += black;
                 } else if (uncovered == 0 && black >= width / 2) {
                     look.Blanked[static_cast<size_t>(y - m.top)] = true;
@@ -172,13 +202,28 @@ TRunLook LookAtTheBands(const Process& saver, const std::vector<RECT>& monitors,
     return run;
 }
 
+// Seconds a place, so that most looks fall between two jumps: two where a
+// look (the bands' windows, a screenshot) takes half a second, more on a
+// layout whose screenshots take longer (6400 x 1440: over a second).
+int SecondsAPlace() {
+    const DWORD start = GetTickCount();
+    for (int i = 0; i < 2; ++i) {
+        WindowsOf(GetCurrentProcessId());
+        PumpMessages(20);
+        Shot::Screen();
+    }
+    const DWORD lookMs = (GetTickCount() - start) / 2;
+    const int seconds = std::clamp(static_cast<int>((lookMs * 5 / 2 + 999) / 1000), 2, 5);
+    Note("a look takes " + std::to_string(lookMs) + " ms: " + std::to_string(seconds) + " s a place");
+    return seconds;
+}
+
 // A band with rows kept clear at the top and the bottom of every monitor,
 // the cursor at rest on the primary monitor, a plain window under it all.
-Process StartTheBands(int movementType, int coverArea) {
+Process StartTheBands(int movementType, int coverArea, int secondsAPlace) {
     DeleteSettingsKey();
     PutDword("CoverArea", static_cast<uint32_t>(coverArea));
-    // Two seconds a place: a screenshot of a large layout takes half a second.
-    PutDword("TransitionTime", 2);
+    PutDword("TransitionTime", static_cast<uint32_t>(secondsAPlace));
     PutDword("MovementType", static_cast<uint32_t>(movementType));
     PutDword("DrawBorders", 0);
     PutString("TextLine1", "Kept clear");
@@ -199,7 +244,7 @@ void CheckEveryMonitor(const TRunLook& run, bool everyRowBlanked) {
     for (const TMonitorLook& look : run.Monitors) {
         long rows = 0, blanked = 0;
         for (LONG y = look.Rect.top; y < look.Rect.bottom; ++y) {
-            if (InStrip(look.Rect, y)) continue;
+            if (InStrip(look, y)) continue;
             ++rows;
             blanked += look.Blanked[static_cast<size_t>(y - look.Rect.top)] ? 1 : 0;
         }
@@ -242,9 +287,10 @@ E2E_TEST(monitors, SteppingBandsBlankEveryRowOfTheirOwnMonitorsOnlyAndKeepTheStr
     if (SkippedWithoutALayout(monitors)) return;
     UnderWindow under(VirtualScreen());
     E2E_REQUIRE(under.Handle() != nullptr);
-    Process saver = StartTheBands(0, 1);
+    const int seconds = SecondsAPlace();
+    Process saver = StartTheBands(0, 1, seconds);
     // A cycle of a band a third of its group high is four places.
-    CheckEveryMonitor(LookAtTheBands(saver, monitors, 1, 9000), true);
+    CheckEveryMonitor(LookAtTheBands(saver, monitors, 1, static_cast<DWORD>(seconds) * 4500), true);
     EndWithAMove(saver);
 }
 
@@ -253,8 +299,9 @@ E2E_TEST(monitors, RandomBandsCoverNoMoreThanTheirShareAndKeepTheStripsClear) {
     if (SkippedWithoutALayout(monitors)) return;
     UnderWindow under(VirtualScreen());
     E2E_REQUIRE(under.Handle() != nullptr);
-    Process saver = StartTheBands(1, 0);
-    CheckEveryMonitor(LookAtTheBands(saver, monitors, 0, 6000), false);
+    const int seconds = SecondsAPlace();
+    Process saver = StartTheBands(1, 0, seconds);
+    CheckEveryMonitor(LookAtTheBands(saver, monitors, 0, static_cast<DWORD>(seconds) * 3000 + 2000), false);
     EndWithAMove(saver);
 }
 
