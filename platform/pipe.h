@@ -10,11 +10,15 @@
 
 namespace platform {
 
+// Who called, read without asking anyone else (no domain controller): the
+// account's name is looked up later, off the pipe, with AccountName.
 struct TPipeCaller {
-    std::string Account;  // DOMAIN\user, empty when it cannot be read
+    std::string Sid;  // the account's SID in text form, empty when it cannot be read
     uint32_t ProcessId = 0;
     std::string Image;  // the program's full path, empty when it cannot be read
 };
+// DOMAIN\user for a SID in text form; the SID itself when it has no name.
+std::string AccountName(const std::string& sid);
 
 class TPipeServer {
 public:

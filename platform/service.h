@@ -21,20 +21,25 @@ public:
 
     // Set by a stop, or by the machine's shutdown.
     void* StopEvent() const { return stop_.Get(); }
-    // Set when a session was logged on or connected; TakeSessions says which.
+    // Set when a session was logged on, connected or logged off;
+    // TakeSessionChanges says which.
     void* SessionEvent() const { return session_.Get(); }
-    std::vector<uint32_t> TakeSessions();
+    struct TSessionChange {
+        uint32_t Session = 0;
+        bool LoggedOff = false;
+    };
+    std::vector<TSessionChange> TakeSessionChanges();
 
     // Called from the service manager's thread.
     void OnStop();
-    void OnSession(uint32_t session);
+    void OnSession(const TSessionChange& change);
 
 private:
     TServiceHost();
     THandleHolder stop_;
     THandleHolder session_;
     TLock lock_;
-    std::vector<uint32_t> sessions_;
+    std::vector<TSessionChange> sessions_;
 };
 
 // The process id of the running service, 0 when it does not run.

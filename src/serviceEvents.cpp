@@ -1,5 +1,7 @@
 #include "src/serviceEvents.h"
 
+#include <utility>
+
 namespace {
 
 std::string CallerText(const TCommandCaller& caller) {
@@ -36,8 +38,11 @@ TServiceEvent CommandEvent(const TCommandCaller& caller, bool timed, uint32_t ho
     return {5, TEventLevel::Information, text};
 }
 
-TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why) {
-    return {6, TEventLevel::Warning, "A request from " + CallerText(caller) + " was refused: " + why + "."};
+TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why, uint32_t alsoRefused) {
+    std::string text = "A request from " + CallerText(caller) + " was refused: " + why + ".";
+    if (alsoRefused > 0)
+        text.append(" ").append(std::to_string(alsoRefused)).append(" more refused since the last entry.");
+    return {6, TEventLevel::Warning, text};
 }
 
 TServiceEvent WatcherStartedEvent(uint32_t session, uint32_t processId, bool restart) {
@@ -51,3 +56,15 @@ TServiceEvent WatcherStartFailedEvent(uint32_t session, uint32_t error) {
             "The watcher could not be started in session " + std::to_string(session) + " (error " +
                 std::to_string(error) + ")."};
 }
+
+bool TRefusalThrottle::Allow(uint64_t now) {
+    if (written_ && now - lastWritten_ < kRefusalEventEveryMs) {
+        ++suppressed_;
+        return false;
+    }
+    written_ = true;
+    lastWritten_ = now;
+    return true;
+}
+
+uint32_t TRefusalThrottle::TakeSuppressed() { return std::exchange(suppressed_, 0u); }

@@ -26,7 +26,25 @@ struct TCommandCaller {
     std::string Image;
 };
 TServiceEvent CommandEvent(const TCommandCaller& caller, bool timed, uint32_t holdSeconds);
-TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why);
+// alsoRefused: the refusals not written since the last one written.
+TServiceEvent CommandRefusedEvent(const TCommandCaller& caller, const std::string& why, uint32_t alsoRefused);
 TServiceEvent WatcherStartedEvent(uint32_t session, uint32_t processId, bool restart);
 TServiceEvent WatcherStartFailedEvent(uint32_t session, uint32_t error);
 // Id 9, a band the watcher ended, is the watcher's own entry (kEventBandEndedByWatcher).
+
+// Refusals are written at most once in this time, with the count of those
+// not written: a caller writing junk to the pipe cannot fill the log.
+constexpr uint64_t kRefusalEventEveryMs = 10000;
+
+class TRefusalThrottle {
+public:
+    // Whether a refusal now is written; when not, it is counted.
+    bool Allow(uint64_t now);
+    // The refusals counted since the last one written (and counts afresh).
+    uint32_t TakeSuppressed();
+
+private:
+    bool written_ = false;
+    uint64_t lastWritten_ = 0;
+    uint32_t suppressed_ = 0;
+};

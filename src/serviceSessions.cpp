@@ -26,7 +26,6 @@ std::vector<uint32_t> SessionsForWatchers(const std::vector<TSessionEntry>& list
 
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now) {
     if (exitCode == kWatcherStoodAsideExit) return kNeverAgain;
-    if (exitCode == kWatcherFileReplacedExit) return now;
     return std::max(now, lastStart + kWatcherRestartMs);
 }
 

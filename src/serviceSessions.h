@@ -17,7 +17,7 @@ constexpr uint32_t kNoConsoleSession = 0xFFFFFFFFu;
 // The least time between two starts of a watcher in one session.
 constexpr uint64_t kWatcherRestartMs = 60000;
 // The exit code of a watcher that found its program file replaced: the
-// service starts the new one at once.
+// service starts the new one, at once when the old one ran a minute.
 constexpr uint32_t kWatcherFileReplacedExit = 4;
 
 // The sessions a user is logged on to (active, connected or disconnected),
@@ -36,6 +36,7 @@ constexpr uint64_t kNeverAgain = UINT64_MAX;
 bool NoUserInSession(uint32_t startError);
 
 // When a watcher that ended (with exitCode) may start again, given when the
-// last one in that session started; kNeverAgain when it stood aside for
-// another watcher of the session.
+// last one in that session started: at most once a minute, whatever code it
+// ended with (a user may end their own watcher with any code); kNeverAgain
+// when it stood aside for another watcher of the session.
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now);

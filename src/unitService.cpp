@@ -1,6 +1,7 @@
 #include "src/unitService.h"
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -91,42 +92,80 @@ private:
     uint64_t endUntil_ = 0;
 };
 
-std::string Answer(TControl& control, void* endSet, const std::string& bytes, bool tooLong,
-                   const platform::TPipeCaller& pipeCaller) {
-    const TCommandCaller caller{pipeCaller.Account, pipeCaller.ProcessId, pipeCaller.Image};
+// Entries from the pipe's thread, written by the service's own thread: a
+// slow event log or a slow account lookup never holds a caller, the end
+// request or the pipe. Each is made when written.
+class TEventQueue {
+public:
+    explicit TEventQueue(void* wake) : wake_(wake) {}
+    void Push(std::function<TServiceEvent()> make) {
+        {
+            platform::TLockGuard guard(lock_);
+            pending_.push_back(std::move(make));
+        }
+        platform::SignalEvent(wake_);
+    }
+    void WriteAll() {
+        std::vector<std::function<TServiceEvent()>> pending;
+        {
+            platform::TLockGuard guard(lock_);
+            pending.swap(pending_);
+        }
+        for (const auto& make : pending) Write(make());
+    }
+
+private:
+    void* wake_;
+    platform::TLock lock_;
+    std::vector<std::function<TServiceEvent()>> pending_;
+};
+
+TCommandCaller NamedCaller(const platform::TPipeCaller& caller) {
+    return {caller.Sid.empty() ? std::string() : platform::AccountName(caller.Sid), caller.ProcessId, caller.Image};
+}
+
+std::string Answer(TControl& control, TEventQueue& events, TRefusalThrottle& refusals, void* wake,
+                   const std::string& bytes, bool tooLong, const platform::TPipeCaller& caller) {
     TServiceRequest request = tooLong ? TServiceRequest{} : ParseServiceRequest(bytes);
     if (tooLong) request.Error = "the request is too long";
-    if (!request.Valid) {
-        Write(CommandRefusedEvent(caller, request.Error));
-        return FormatServiceReply({TReplyKind::Refused, request.Error});
-    }
-    const TServiceReply reply = control.Apply(request, platform::TickMilliseconds());
+    const TServiceReply reply = request.Valid ? control.Apply(request, platform::TickMilliseconds())
+                                              : TServiceReply{TReplyKind::Refused, request.Error};
     if (reply.Kind == TReplyKind::Done) {
-        Write(CommandEvent(caller, request.Timed, request.HoldSeconds));
-        platform::SignalEvent(endSet);
-    } else {
-        Write(CommandRefusedEvent(caller, reply.Reason));
+        // The end stands from now: the service's thread clears it in time.
+        platform::SignalEvent(wake);
+        events.Push([=] { return CommandEvent(NamedCaller(caller), request.Timed, request.HoldSeconds); });
+    } else if (refusals.Allow(platform::TickMilliseconds())) {
+        const uint32_t also = refusals.TakeSuppressed();
+        events.Push([=] { return CommandRefusedEvent(NamedCaller(caller), reply.Reason, also); });
     }
     return FormatServiceReply(reply);
 }
 
 // Serves the pipe until the service stops; a pipe name someone else made
 // first is refused and tried again later.
-void ServePipe(TControl& control, void* stop, void* endSet) {
+void ServePipe(TControl& control, TEventQueue& events, void* stop, void* wake) {
+    TRefusalThrottle refusals;
     bool refusedBefore = false;
     for (;;) {
-        platform::TPipeServer server(kServicePipeName);
-        if (server.Valid()) {
-            if (refusedBefore) Write(NamesTakenEvent());
-            const auto answer = [&](const std::string& bytes, bool tooLong, const platform::TPipeCaller& caller) {
-                return Answer(control, endSet, bytes, tooLong, caller);
-            };
-            while (server.ServeOne(stop, kServiceRequestMost, kCallerMostMs, answer)) {
+        try {
+            platform::TPipeServer server(kServicePipeName);
+            if (server.Valid()) {
+                if (refusedBefore) events.Push([] { return NamesTakenEvent(); });
+                refusedBefore = false;
+                const auto answer = [&](const std::string& bytes, bool tooLong, const platform::TPipeCaller& caller) {
+                    return Answer(control, events, refusals, wake, bytes, tooLong, caller);
+                };
+                while (server.ServeOne(stop, kServiceRequestMost, kCallerMostMs, answer)) {
+                }
+                return;
             }
-            return;
+            refusedBefore = true;
+            events.Push(
+                [] { return NameRefusedEvent(std::string("\\\\.\\pipe\\") + kServicePipeName, kNameRetrySeconds); });
+        } catch (const std::exception&) {
+            // Out of memory or the like in one call: the pipe is made afresh
+            // after the pause, and the service goes on.
         }
-        refusedBefore = true;
-        Write(NameRefusedEvent(std::string("\\\\.\\pipe\\") + kServicePipeName, kNameRetrySeconds));
         if (platform::WaitForAny(&stop, 1, kNameRetryMs) == 0) return;
     }
 }
@@ -145,9 +184,9 @@ public:
 
     void StartIn(uint32_t session, uint64_t now) {
         TWatcher& watcher = watchers_[session];
-        if (watcher.Process.Valid() && watcher.Process.ExitCode() == kStillRunning) return;
+        if (watcher.Process.Running()) return;
         uint32_t error = 0;
-        watcher.Process = platform::TSessionProcess::Start(session, program_, "/w", error);
+        watcher.Process = platform::TSessionProcess::Start(session, program_, "/w", job_, error);
         watcher.LastStart = now;
         watcher.NextStart = kNeverAgain;
         if (!watcher.Process.Valid()) {
@@ -169,8 +208,8 @@ public:
         std::vector<uint32_t> due;
         for (auto& [session, watcher] : watchers_) {
             if (watcher.Process.Valid()) {
+                if (watcher.Process.Running()) continue;
                 const uint32_t code = watcher.Process.ExitCode();
-                if (code == kStillRunning) continue;
                 watcher.Process = platform::TSessionProcess();
                 watcher.NextStart = NextWatcherStart(watcher.LastStart, code, now);
             }
@@ -196,13 +235,22 @@ public:
         return handles;
     }
 
+    // A session logged off: its watcher went with it, and none starts there
+    // before the next logon.
+    void Forget(uint32_t session) {
+        const auto found = watchers_.find(session);
+        if (found == watchers_.end()) return;
+        found->second.Process.Terminate();
+        watchers_.erase(found);
+    }
+
     void StopAll() {
         for (auto& entry : watchers_) entry.second.Process.Terminate();
         watchers_.clear();
     }
 
 private:
-    static constexpr uint32_t kStillRunning = 259;
+    platform::TProcessJob job_;
     std::string program_;
     std::map<uint32_t, TWatcher> watchers_;
 };
@@ -220,10 +268,12 @@ uint32_t ServiceBody(platform::TServiceHost& host) {
     Write(ServiceStartedEvent());
     platform::RestartServiceOnFailure(kServiceName);
     TControl control;
-    platform::TEvent endSet;
+    platform::TEvent wake;
+    TEventQueue events(wake.Get());
     void* const stop = host.StopEvent();
-    void* const endWake = endSet.Get();
-    auto pipe = std::make_unique<platform::TThread>([&control, stop, endWake] { ServePipe(control, stop, endWake); });
+    void* const wakeHandle = wake.Get();
+    auto pipe = std::make_unique<platform::TThread>(
+        [&control, &events, stop, wakeHandle] { ServePipe(control, events, stop, wakeHandle); });
 
     TWatchers watchers(platform::OwnModulePath());
     uint64_t now = platform::TickMilliseconds();
@@ -234,6 +284,7 @@ uint32_t ServiceBody(platform::TServiceHost& host) {
     }
     for (;;) {
         now = platform::TickMilliseconds();
+        events.WriteAll();
         if (now >= nextNameTry) {
             held = control.Ensure();
             nextNameTry = held ? kNeverAgain : now + kNameRetryMs;
@@ -241,18 +292,25 @@ uint32_t ServiceBody(platform::TServiceHost& host) {
         watchers.Look(now);
         uint32_t wait = std::min(control.ClearEndWhenDue(now), watchers.MsUntilNextStart(now));
         if (nextNameTry != kNeverAgain) wait = std::min<uint32_t>(wait, static_cast<uint32_t>(nextNameTry - now));
-        std::vector<void*> handles = {stop, host.SessionEvent(), endSet.Get()};
+        std::vector<void*> handles = {stop, host.SessionEvent(), wakeHandle};
         const std::vector<void*> running = watchers.Handles();
         handles.insert(handles.end(), running.begin(), running.end());
         const int32_t woken = platform::WaitForAny(handles.data(), static_cast<uint32_t>(handles.size()),
                                                    wait == UINT32_MAX ? platform::kWaitForever : wait);
         if (woken == 0) break;
         if (woken == 1) {
-            for (uint32_t session : host.TakeSessions()) watchers.StartIn(session, platform::TickMilliseconds());
+            for (const platform::TServiceHost::TSessionChange& change : host.TakeSessionChanges()) {
+                if (change.LoggedOff) {
+                    watchers.Forget(change.Session);
+                } else {
+                    watchers.StartIn(change.Session, platform::TickMilliseconds());
+                }
+            }
         }
     }
     watchers.StopAll();
     pipe.reset();
+    events.WriteAll();
     // An end request standing at the stop goes with the service's handles.
     control.ClearEndWhenDue(UINT64_MAX);
     Write(ServiceStoppedEvent());

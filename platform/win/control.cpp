@@ -117,6 +117,9 @@ TControlObjects::TControlObjects(const std::string& endName, const std::string& 
         end_.Reset();
         return;
     }
+    // Only the service sets the end, and only for a moment: one standing from
+    // a run of the service that died within that moment goes now.
+    ResetEvent(end_.Get());
     if (fresh) {
         // A new timer is unsignalled: no hold stands until a command sets one.
         LARGE_INTEGER now{};

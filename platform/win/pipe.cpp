@@ -15,6 +15,7 @@ namespace {
 // FILE_CREATE_PIPE_INSTANCE); the system owns it.
 const char kPipeAccess[] = "O:SYD:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x12019b;;;AU)";
 constexpr DWORD kReplyMost = 512;
+constexpr DWORD kFailedConnectPauseMs = 100;
 
 std::string PipePath(const std::string& name) { return "\\\\.\\pipe\\" + name; }
 
@@ -61,7 +62,7 @@ TStep Finish(HANDLE pipe, OVERLAPPED& overlapped, BOOL started, HANDLE stop, DWO
     return TStep::Done;
 }
 
-std::string AccountOf(HANDLE pipe) {
+std::string SidOf(HANDLE pipe) {
     // Only an identification-level look: the caller's rights are never used.
     if (!ImpersonateNamedPipeClient(pipe)) return std::string();
     HANDLE token = nullptr;
@@ -76,25 +77,19 @@ std::string AccountOf(HANDLE pipe) {
         buffer.resize(needed);
         if (!GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) return std::string();
     }
-    PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-    char name[256] = {};
-    char domain[256] = {};
-    DWORD nameSize = sizeof(name);
-    DWORD domainSize = sizeof(domain);
-    SID_NAME_USE use{};
-    if (LookupAccountSidA(nullptr, sid, name, &nameSize, domain, &domainSize, &use)) {
-        return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
-    }
     TLocalMemory text;
-    if (ConvertSidToStringSidA(sid, reinterpret_cast<char**>(text.Out()))) return static_cast<char*>(text.Get());
-    return std::string();
+    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
+                                reinterpret_cast<char**>(text.Out()))) {
+        return std::string();
+    }
+    return static_cast<char*>(text.Get());
 }
 
 TPipeCaller CallerOf(HANDLE pipe) {
     TPipeCaller caller;
     ULONG processId = 0;
     if (GetNamedPipeClientProcessId(pipe, &processId)) caller.ProcessId = processId;
-    caller.Account = AccountOf(pipe);
+    caller.Sid = SidOf(pipe);
     win::KernelHandle process(
         caller.ProcessId != 0 ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, caller.ProcessId) : nullptr);
     if (process) {
@@ -163,6 +158,11 @@ bool TPipeServer::ServeOne(void* stopEvent, uint32_t mostBytes, uint32_t timeout
         step = Finish(pipe, overlapped, started, stopEvent, INFINITE, bytes, error);
     }
     if (step == TStep::Stopped) return false;
+    if (step == TStep::Failed) {
+        // A pipe that fails at once must not turn the loop into a spin.
+        DisconnectNamedPipe(pipe);
+        return WaitForSingleObject(stopEvent, kFailedConnectPauseMs) != WAIT_OBJECT_0;
+    }
     if (step == TStep::Done) {
         // One byte more than a request may have: a longer one shows as too long.
         std::string request(mostBytes + 1, '\0');
@@ -183,22 +183,39 @@ bool TPipeServer::ServeOne(void* stopEvent, uint32_t mostBytes, uint32_t timeout
     return step != TStep::Stopped;
 }
 
+std::string AccountName(const std::string& sid) {
+    TLocalMemory binary;
+    if (!ConvertStringSidToSidA(sid.c_str(), reinterpret_cast<PSID*>(binary.Out()))) return sid;
+    char name[256] = {};
+    char domain[256] = {};
+    DWORD nameSize = sizeof(name);
+    DWORD domainSize = sizeof(domain);
+    SID_NAME_USE use{};
+    if (!LookupAccountSidA(nullptr, binary.Get(), name, &nameSize, domain, &domainSize, &use)) return sid;
+    return domain[0] != '\0' ? std::string(domain) + "\\" + name : std::string(name);
+}
+
 TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t serverProcessId, uint32_t timeoutMs) {
     TPipeCall call;
     const std::string path = PipePath(name);
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     win::KernelHandle pipe;
     for (;;) {
-        // Identification only: the service may learn who asks, never act as them.
-        pipe.Reset(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
+        // Read, write data and set the read mode: not FILE_APPEND_DATA, which
+        // GENERIC_WRITE would ask for and which is a pipe's right to make an
+        // instance, refused to all but the system. Identification only: the
+        // service may learn who asks, never act as them.
+        pipe.Reset(CreateFileA(path.c_str(), GENERIC_READ | FILE_WRITE_DATA | FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION,
+                               nullptr));
         if (pipe) break;
         const DWORD error = GetLastError();
         const ULONGLONG now = GetTickCount64();
         if (error != ERROR_PIPE_BUSY || now >= deadline) {
             call.Error = error == ERROR_FILE_NOT_FOUND ? "the service's pipe is not there"
-                         : error == ERROR_PIPE_BUSY
-                             ? "the service is busy"
+                         : error == ERROR_PIPE_BUSY    ? "the service is busy"
+                         : error == ERROR_ACCESS_DENIED
+                             ? "this account may not use the service's pipe"
                              : "the service's pipe cannot be opened (error " + std::to_string(error) + ")";
             return call;
         }
@@ -211,12 +228,24 @@ TPipeCall CallPipe(const std::string& name, const std::string& request, uint32_t
     }
     DWORD mode = PIPE_READMODE_MESSAGE;
     SetNamedPipeHandleState(pipe.Get(), &mode, nullptr, nullptr);
+    win::KernelHandle ready(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!ready) {
+        call.Error = "no event to wait on";
+        return call;
+    }
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = ready.Get();
     std::string reply(kReplyMost, '\0');
     DWORD read = 0;
-    if (!TransactNamedPipe(pipe.Get(), const_cast<char*>(request.data()), static_cast<DWORD>(request.size()),
-                           reply.data(), kReplyMost, &read, nullptr) &&
-        GetLastError() != ERROR_MORE_DATA) {
-        call.Error = "the service did not answer (error " + std::to_string(GetLastError()) + ")";
+    DWORD error = 0;
+    const ULONGLONG now = GetTickCount64();
+    const BOOL started =
+        TransactNamedPipe(pipe.Get(), const_cast<char*>(request.data()), static_cast<DWORD>(request.size()),
+                          reply.data(), kReplyMost, nullptr, &overlapped);
+    // The service answers in a moment; one that does not is not waited for without end.
+    if (Finish(pipe.Get(), overlapped, started, nullptr, static_cast<DWORD>(deadline > now ? deadline - now : 1), read,
+               error) != TStep::Done) {
+        call.Error = "the service did not answer (error " + std::to_string(error) + ")";
         return call;
     }
     reply.resize(read);

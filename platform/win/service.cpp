@@ -38,7 +38,10 @@ struct TRunState {
 TRunState Running;
 
 void Report(DWORD state, DWORD exitCode) {
+    static DWORD checkPoint = 0;
     SERVICE_STATUS status{};
+    // A pending state counts its steps; a settled one has none.
+    status.dwCheckPoint = state == SERVICE_RUNNING || state == SERVICE_STOPPED ? 0 : ++checkPoint;
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state;
     status.dwControlsAccepted =
@@ -58,10 +61,11 @@ DWORD WINAPI OnControl(DWORD control, DWORD eventType, void* eventData, void* co
             host->OnStop();
             return NO_ERROR;
         case SERVICE_CONTROL_SESSIONCHANGE:
-            if ((eventType == WTS_SESSION_LOGON || eventType == WTS_CONSOLE_CONNECT ||
-                 eventType == WTS_REMOTE_CONNECT) &&
-                eventData != nullptr) {
-                host->OnSession(static_cast<WTSSESSION_NOTIFICATION*>(eventData)->dwSessionId);
+            if (eventData == nullptr) return NO_ERROR;
+            if (eventType == WTS_SESSION_LOGON || eventType == WTS_CONSOLE_CONNECT || eventType == WTS_REMOTE_CONNECT ||
+                eventType == WTS_SESSION_LOGOFF) {
+                host->OnSession(
+                    {static_cast<WTSSESSION_NOTIFICATION*>(eventData)->dwSessionId, eventType == WTS_SESSION_LOGOFF});
             }
             return NO_ERROR;
         case SERVICE_CONTROL_INTERROGATE: return NO_ERROR;
@@ -92,17 +96,17 @@ bool TServiceHost::Run(const std::string& name, const std::function<uint32_t(TSe
     return ran;
 }
 
-std::vector<uint32_t> TServiceHost::TakeSessions() {
+std::vector<TServiceHost::TSessionChange> TServiceHost::TakeSessionChanges() {
     TLockGuard guard(lock_);
     return std::exchange(sessions_, {});
 }
 
 void TServiceHost::OnStop() { SetEvent(stop_.Get()); }
 
-void TServiceHost::OnSession(uint32_t session) {
+void TServiceHost::OnSession(const TSessionChange& change) {
     {
         TLockGuard guard(lock_);
-        sessions_.push_back(session);
+        sessions_.push_back(change);
     }
     SetEvent(session_.Get());
 }

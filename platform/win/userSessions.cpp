@@ -58,8 +58,15 @@ std::vector<TListedSession> ListSessions() {
 
 uint32_t ActiveConsoleSession() { return WTSGetActiveConsoleSessionId(); }
 
+TProcessJob::TProcessJob() : job_(CreateJobObjectA(nullptr, nullptr)) {
+    if (!job_.Valid()) return;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_SILENT_BREAKAWAY_OK;
+    SetInformationJobObject(job_.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+}
+
 TSessionProcess TSessionProcess::Start(uint32_t session, const std::string& program, const std::string& arguments,
-                                       uint32_t& error) {
+                                       const TProcessJob& job, uint32_t& error) {
     TSessionProcess started;
     HANDLE userToken = nullptr;
     if (!WTSQueryUserToken(session, &userToken)) {
@@ -67,7 +74,12 @@ TSessionProcess TSessionProcess::Start(uint32_t session, const std::string& prog
         return started;
     }
     win::KernelHandle token(userToken);
+    // The user's own environment, never the system account's.
     TEnvironmentBlock environment(token.Get());
+    if (environment.Get() == nullptr) {
+        error = GetLastError();
+        return started;
+    }
     std::string commandLine = "\"" + program + "\" " + arguments;
     char desktop[] = "winsta0\\default";
     STARTUPINFOA startup{};
@@ -75,12 +87,15 @@ TSessionProcess TSessionProcess::Start(uint32_t session, const std::string& prog
     startup.lpDesktop = desktop;
     startup.dwFlags = STARTF_FORCEOFFFEEDBACK;
     PROCESS_INFORMATION info{};
-    const DWORD flags = CREATE_NEW_PROCESS_GROUP | (environment.Get() != nullptr ? CREATE_UNICODE_ENVIRONMENT : 0);
+    const DWORD flags = CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
     if (!CreateProcessAsUserA(token.Get(), program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, flags,
                               environment.Get(), nullptr, &startup, &info)) {
         error = GetLastError();
         return started;
     }
+    // In the job before it runs a single instruction.
+    if (job.Handle() != nullptr) AssignProcessToJobObject(job.Handle(), info.hProcess);
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     started.process_.Reset(info.hProcess);
     started.processId_ = info.dwProcessId;
@@ -88,9 +103,13 @@ TSessionProcess TSessionProcess::Start(uint32_t session, const std::string& prog
     return started;
 }
 
+bool TSessionProcess::Running() const {
+    return process_.Valid() && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT;
+}
+
 uint32_t TSessionProcess::ExitCode() const {
-    DWORD code = STILL_ACTIVE;
-    if (process_.Valid() && !GetExitCodeProcess(process_.Get(), &code)) code = STILL_ACTIVE;
+    DWORD code = 0;
+    if (process_.Valid() && !GetExitCodeProcess(process_.Get(), &code)) code = 0;
     return code;
 }
 

@@ -89,7 +89,8 @@ log "the program file replaced under a running watcher"
 mv "$EXE_DIR/kestrane.exe" "$EXE_DIR/kestrane.old"
 cp build/win64/kestrane.scr "$EXE_DIR/kestrane.exe"
 expect "the watcher ends" within 15 bash -c "! pgrep -f 'Kestrane Workstation.kestrane\\.exe\"? /w' | grep -qx '$first_watcher'"
-expect "... and the service starts the new file's" within 15 bash -c "[ -n \"\$(pgrep -f 'Kestrane Workstation.kestrane\\.exe\"? /w')\" ]"
+# At once when the old one ran a minute, else a minute after its start.
+expect "... and the service starts the new file's within the minute after the last start" within 70 bash -c "[ -n \"\$(pgrep -f 'Kestrane Workstation.kestrane\\.exe\"? /w')\" ]"
 same "... which it says" 1 "$(events 'The watcher was started again in session 1')"
 rm -f "$EXE_DIR/kestrane.old"
 

@@ -37,7 +37,7 @@ TEST(ServiceSessions, AWatcherForEverySessionWithAUserAndTheConsole) {
     for (const Case& c : cases) EXPECT_EQ(SessionsForWatchers(c.listed, c.console), c.expected) << c.what;
 }
 
-TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteUnlessItsFileWasReplaced) {
+TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteWhateverItsExitCode) {
     struct Case {
         uint64_t lastStart;
         uint32_t exitCode;
@@ -49,7 +49,8 @@ TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteUnlessItsFileWasReplac
         {1000, 3, 61000, 61000},                            // exactly a minute later
         {1000, kWatcherStoodAsideExit, 2000, kNeverAgain},  // another watcher runs there
         {1000, 1, 500000, 500000},                          // long after: at once
-        {1000, kWatcherFileReplacedExit, 2000, 2000},       // the new file: at once
+        {1000, kWatcherFileReplacedExit, 90000, 90000},     // the new file, after a minute's run: at once
+        {1000, kWatcherFileReplacedExit, 2000, 61000},      // ... but no faster than any other
         {0, 259, 0, 60000},                                 // killed at the service's own start
     };
     EXPECT_TRUE(NoUserInSession(1008));
@@ -69,7 +70,7 @@ TEST(ServiceEvents, EachKindHasItsOwnIdAndSaysWhoAndWhat) {
         NameRefusedEvent("Global\\Varnel.KestraneWorkstation.v2.End", 30),
         NamesTakenEvent(),
         CommandEvent(caller, true, 600),
-        CommandRefusedEvent(caller, "the hold is longer than 86400 seconds"),
+        CommandRefusedEvent(caller, "the hold is longer than 86400 seconds", 0),
         WatcherStartedEvent(2, 77, true),
         WatcherStartFailedEvent(3, 1314),
     };
@@ -87,6 +88,27 @@ TEST(ServiceEvents, EachKindHasItsOwnIdAndSaysWhoAndWhat) {
     EXPECT_NE(CommandEvent({}, false, 0).Text.find("unknown account"), std::string::npos);
     EXPECT_NE(events[6].Text.find("started again in session 2"), std::string::npos);
     EXPECT_NE(WatcherStartedEvent(1, 5, false).Text.find("started in session 1"), std::string::npos);
+}
+
+TEST(ServiceEvents, RefusalsAreWrittenAtMostOnceInTenSecondsWithTheCountOfTheRest) {
+    TRefusalThrottle throttle;
+    struct Step {
+        uint64_t now;
+        bool written;
+        uint32_t suppressedBefore;  // counted when written
+    };
+    const Step steps[] = {
+        {5000, true, 0},  {5001, false, 0},  {9000, false, 0}, {14999, false, 0},
+        {15000, true, 3}, {15000, false, 0}, {40000, true, 1},
+    };
+    for (const Step& step : steps) {
+        const bool written = throttle.Allow(step.now);
+        EXPECT_EQ(written, step.written) << step.now;
+        if (written) EXPECT_EQ(throttle.TakeSuppressed(), step.suppressedBefore) << step.now;
+    }
+    const TCommandCaller caller{"S-1-5-21-1-2-3-1001", 7, ""};
+    EXPECT_NE(CommandRefusedEvent(caller, "unknown request", 3).Text.find("3 more refused"), std::string::npos);
+    EXPECT_EQ(CommandRefusedEvent(caller, "unknown request", 0).Text.find("more refused"), std::string::npos);
 }
 
 }  // namespace
