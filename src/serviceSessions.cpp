@@ -25,7 +25,7 @@ std::vector<uint32_t> SessionsForWatchers(const std::vector<TSessionEntry>& list
 }
 
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now) {
-    if (exitCode == kWatcherStoodAsideExit) return kNeverAgain;
+    if (exitCode == kWatcherStoodAsideExit && now - lastStart < kWatcherStandsAsideWithinMs) return kNeverAgain;
     return std::max(now, lastStart + kWatcherRestartMs);
 }
 

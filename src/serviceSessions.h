@@ -26,8 +26,11 @@ constexpr uint32_t kWatcherFileReplacedExit = 4;
 // Each session once, in the order found.
 std::vector<uint32_t> SessionsForWatchers(const std::vector<TSessionEntry>& listed, uint32_t activeConsole);
 
-// A watcher that found another one in its session stands aside with this.
+// A watcher that finds another one in its session stands aside at once with
+// exit code 0. Ended with 0 later than this after its start, it did not
+// stand aside: it was ended (a user may end their own watcher with any code).
 constexpr uint32_t kWatcherStoodAsideExit = 0;
+constexpr uint64_t kWatcherStandsAsideWithinMs = 5000;
 constexpr uint64_t kNeverAgain = UINT64_MAX;
 
 // A watcher that could not start with this error is not tried again before
@@ -37,6 +40,6 @@ bool NoUserInSession(uint32_t startError);
 
 // When a watcher that ended (with exitCode) may start again, given when the
 // last one in that session started: at most once a minute, whatever code it
-// ended with (a user may end their own watcher with any code); kNeverAgain
-// when it stood aside for another watcher of the session.
+// ended with; kNeverAgain when it stood aside for another watcher of the
+// session.
 uint64_t NextWatcherStart(uint64_t lastStart, uint32_t exitCode, uint64_t now);

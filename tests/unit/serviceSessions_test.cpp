@@ -48,6 +48,7 @@ TEST(ServiceSessions, AWatcherStartsAgainAtMostOnceAMinuteWhateverItsExitCode) {
         {1000, 1, 2000, 61000},                             // died a second after its start
         {1000, 3, 61000, 61000},                            // exactly a minute later
         {1000, kWatcherStoodAsideExit, 2000, kNeverAgain},  // another watcher runs there
+        {1000, kWatcherStoodAsideExit, 30000, 61000},       // ended with 0 after a while: not standing aside
         {1000, 1, 500000, 500000},                          // long after: at once
         {1000, kWatcherFileReplacedExit, 90000, 90000},     // the new file, after a minute's run: at once
         {1000, kWatcherFileReplacedExit, 2000, 61000},      // ... but no faster than any other
