@@ -44,6 +44,7 @@ public:
     bool Running() const;
     // The exit code of an ended process.
     uint32_t ExitCode() const;
+    // Ends the process and waits (a few seconds at most) until it has ended.
     void Terminate();
 
 private:

@@ -3,6 +3,7 @@
 #include <sddl.h>
 
 #include "platform/control.h"
+#include "platform/win/gdiHandles.h"
 
 namespace platform {
 
@@ -15,22 +16,6 @@ namespace {
 
 constexpr DWORD kWaitOnly = SYNCHRONIZE | READ_CONTROL;
 
-// A security descriptor from the system's allocator; freed when it goes.
-class TLocalDescriptor {
-public:
-    TLocalDescriptor() = default;
-    ~TLocalDescriptor() {
-        if (descriptor_ != nullptr) LocalFree(descriptor_);
-    }
-    TLocalDescriptor(const TLocalDescriptor&) = delete;
-    TLocalDescriptor& operator=(const TLocalDescriptor&) = delete;
-    PSECURITY_DESCRIPTOR* Out() { return &descriptor_; }
-    PSECURITY_DESCRIPTOR Get() const { return descriptor_; }
-
-private:
-    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
-};
-
 bool IsSystem(PSID sid) { return sid != nullptr && IsValidSid(sid) && IsWellKnownSid(sid, WinLocalSystemSid); }
 
 bool MayChange(PSID sid) { return IsSystem(sid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid); }
@@ -41,9 +26,9 @@ bool MayChange(PSID sid) { return IsSystem(sid) || IsWellKnownSid(sid, WinBuilti
 bool OwnedByTheService(HANDLE object) {
     PSID owner = nullptr;
     PACL access = nullptr;
-    TLocalDescriptor descriptor;
+    win::LocalMemory descriptor;
     if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        nullptr, &access, nullptr, descriptor.Out()) != ERROR_SUCCESS) {
+                        nullptr, &access, nullptr, descriptor.Out<PSECURITY_DESCRIPTOR>()) != ERROR_SUCCESS) {
         return false;
     }
     if (!IsSystem(owner) || access == nullptr) return false;
@@ -93,9 +78,9 @@ bool TControlChannel::EndRequested() const { return Signalled(end_.Get()); }
 bool TControlChannel::Held() const { return hold_.Valid() && !Signalled(hold_.Get()); }
 
 TControlObjects::TControlObjects(const std::string& endName, const std::string& holdName) {
-    TLocalDescriptor descriptor;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kControlAccess, SDDL_REVISION_1, descriptor.Out(),
-                                                              nullptr)) {
+    win::LocalMemory descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kControlAccess, SDDL_REVISION_1,
+                                                              descriptor.Out<PSECURITY_DESCRIPTOR>(), nullptr)) {
         refused_ = "Global\\" + endName;
         return;
     }

@@ -141,6 +141,27 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// Memory the system allocated for us with LocalAlloc (security descriptors,
+// SIDs in text form), freed with LocalFree.
+class LocalMemory {
+public:
+    LocalMemory() = default;
+    ~LocalMemory() {
+        if (memory_ != nullptr) LocalFree(memory_);
+    }
+    LocalMemory(const LocalMemory&) = delete;
+    LocalMemory& operator=(const LocalMemory&) = delete;
+    // Where an API writes the pointer it allocated.
+    template <class T>
+    T* Out() {
+        return reinterpret_cast<T*>(&memory_);
+    }
+    void* Get() const { return memory_; }
+
+private:
+    void* memory_ = nullptr;
+};
+
 // A mapped view of a file mapping, unmapped with UnmapViewOfFile.
 class MappedView {
 public:

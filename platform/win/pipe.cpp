@@ -19,21 +19,6 @@ constexpr DWORD kFailedConnectPauseMs = 100;
 
 std::string PipePath(const std::string& name) { return "\\\\.\\pipe\\" + name; }
 
-class TLocalMemory {
-public:
-    TLocalMemory() = default;
-    ~TLocalMemory() {
-        if (memory_ != nullptr) LocalFree(memory_);
-    }
-    TLocalMemory(const TLocalMemory&) = delete;
-    TLocalMemory& operator=(const TLocalMemory&) = delete;
-    void** Out() { return &memory_; }
-    void* Get() const { return memory_; }
-
-private:
-    void* memory_ = nullptr;
-};
-
 // One overlapped step on the pipe, given up after timeoutMs or when stop is set.
 enum class TStep { Done, Failed, Stopped };
 TStep Finish(HANDLE pipe, OVERLAPPED& overlapped, BOOL started, HANDLE stop, DWORD timeoutMs, DWORD& bytes,
@@ -77,9 +62,8 @@ std::string SidOf(HANDLE pipe) {
         buffer.resize(needed);
         if (!GetTokenInformation(token, TokenUser, buffer.data(), needed, &needed)) return std::string();
     }
-    TLocalMemory text;
-    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid,
-                                reinterpret_cast<char**>(text.Out()))) {
+    win::LocalMemory text;
+    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, text.Out<char*>())) {
         return std::string();
     }
     return static_cast<char*>(text.Get());
@@ -102,9 +86,9 @@ TPipeCaller CallerOf(HANDLE pipe) {
 
 bool OwnedBySystem(HANDLE object) {
     PSID owner = nullptr;
-    TLocalMemory descriptor;
+    win::LocalMemory descriptor;
     if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
-                        reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Out())) != ERROR_SUCCESS) {
+                        descriptor.Out<PSECURITY_DESCRIPTOR>()) != ERROR_SUCCESS) {
         return false;
     }
     return owner != nullptr && IsValidSid(owner) && IsWellKnownSid(owner, WinLocalSystemSid);
@@ -132,9 +116,9 @@ void HearOut(HANDLE pipe, OVERLAPPED& overlapped, HANDLE stop, uint32_t timeoutM
 }  // namespace
 
 TPipeServer::TPipeServer(const std::string& name) : ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    TLocalMemory descriptor;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(
-            kPipeAccess, SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Out()), nullptr)) {
+    win::LocalMemory descriptor;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(kPipeAccess, SDDL_REVISION_1,
+                                                              descriptor.Out<PSECURITY_DESCRIPTOR>(), nullptr)) {
         return;
     }
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
@@ -184,8 +168,8 @@ bool TPipeServer::ServeOne(void* stopEvent, uint32_t mostBytes, uint32_t timeout
 }
 
 std::string AccountName(const std::string& sid) {
-    TLocalMemory binary;
-    if (!ConvertStringSidToSidA(sid.c_str(), reinterpret_cast<PSID*>(binary.Out()))) return sid;
+    win::LocalMemory binary;
+    if (!ConvertStringSidToSidA(sid.c_str(), binary.Out<PSID>())) return sid;
     char name[256] = {};
     char domain[256] = {};
     DWORD nameSize = sizeof(name);

@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+constexpr DWORD kTerminateWaitMs = 5000;
+
 class TSessionList {
 public:
     TSessionList() {
@@ -114,7 +116,11 @@ uint32_t TSessionProcess::ExitCode() const {
 }
 
 void TSessionProcess::Terminate() {
-    if (process_.Valid()) TerminateProcess(process_.Get(), 0);
+    if (!process_.Valid()) return;
+    TerminateProcess(process_.Get(), 0);
+    // Ending is not immediate: an installer that removes the file next must
+    // find it free.
+    WaitForSingleObject(process_.Get(), kTerminateWaitMs);
 }
 
 }  // namespace platform

@@ -95,6 +95,8 @@ same "... which it says" 1 "$(events 'The watcher was started again in session 1
 rm -f "$EXE_DIR/kestrane.old"
 
 log "a watcher that dies"
+# After it has run a while: one that ends at once only stood aside.
+sleep 6
 killed_at=$SECONDS
 kill -9 $(watcher_pids) 2>/dev/null
 expect "the watcher is gone" within 5 no_watcher

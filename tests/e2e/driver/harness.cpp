@@ -310,8 +310,9 @@ Shot Shot::Composed() {
     // KESTRANE_KEEP_SHOTS keeps them, numbered, to look at after a failure.
     static int kept = 0;
     const char* keep = std::getenv("KESTRANE_KEEP_SHOTS");
-    if (keep == nullptr || !MoveFileExA(path.c_str(), (std::string(keep) + "\\composed-" + std::to_string(++kept) + ".ppm").c_str(),
-                                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
+    if (keep == nullptr ||
+        !MoveFileExA(path.c_str(), (std::string(keep) + "\\composed-" + std::to_string(++kept) + ".ppm").c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
         DeleteFileA(path.c_str());
     }
     return shot;
@@ -385,8 +386,8 @@ bool SkippedOutsideAVirtualDesktop() {
     return true;
 }
 
-bool MovePointerAsTheSystemWould(LONG x, LONG y) {
-    std::string command = "/usr/bin/xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+bool RunXdotool(const std::string& arguments) {
+    std::string command = "/usr/bin/xdotool " + arguments;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
@@ -398,6 +399,10 @@ bool MovePointerAsTheSystemWould(LONG x, LONG y) {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     return true;
+}
+
+bool MovePointerAsTheSystemWould(LONG x, LONG y) {
+    return RunXdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
 }
 
 void MoveCursor(int x, int y) {
@@ -675,8 +680,8 @@ TestService::TestService() {
     service_ = OpenServiceA(manager_, kServiceName, SERVICE_ALL_ACCESS);
     if (service_ == nullptr) {
         service_ = CreateServiceA(manager_, kServiceName, "Kestrane Workstation Service", SERVICE_ALL_ACCESS,
-                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
-                                  binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL, binary.c_str(),
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 }
 

@@ -189,6 +189,10 @@ void PressShiftTab();
 
 // ---- the virtual desktop run (tests/e2e/run_display.sh) ----
 
+// Runs the X server's xdotool with the arguments, as input from outside
+// Windows; false when it cannot be started.
+bool RunXdotool(const std::string& arguments);
+
 // True, with a note, outside the run in a Wine virtual desktop.
 bool SkippedOutsideAVirtualDesktop();
 // Moves the X pointer itself through xdotool, as a person's mouse does: Wine

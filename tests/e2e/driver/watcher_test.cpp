@@ -108,7 +108,9 @@ uint64_t PostAsWindows(HWND watcher, UINT message, WPARAM code) {
 uint64_t PostSessionChange(HWND watcher, WPARAM code) { return PostAsWindows(watcher, WM_WTSSESSION_CHANGE, code); }
 
 // True when no band shows at any look for ms.
-bool NoBandFor(DWORD ms) { return !WaitUntil([] { return VisibleBand() != nullptr; }, ms); }
+bool NoBandFor(DWORD ms) {
+    return !WaitUntil([] { return VisibleBand() != nullptr; }, ms);
+}
 
 // A band that the watcher ends at once (the session left): gone within 1.5 s, with exit code 0.
 void CheckGoesAtOnce(TBandStart& start, const char* what) {
@@ -140,19 +142,7 @@ int SuspendEveryThread(DWORD processId) {
 }
 
 // A click of the X pointer where it rests: input for the session that leaves a band.
-bool ClickAtRestAsTheSystemWould() {
-    std::string command = "/usr/bin/xdotool click 1";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-        return false;
-    }
-    WaitForSingleObject(info.hProcess, 2000);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return true;
-}
+bool ClickAtRestAsTheSystemWould() { return RunXdotool("click 1"); }
 
 // A watcher with an idle time of 3 s over a band that jumps every second.
 Process StartQuickWatcher() {
