@@ -107,6 +107,10 @@ echo "   (started again $((SECONDS - killed_at)) s after it died)"
 same "... which the service says" 2 "$(events 'The watcher was started again in session 1')"
 
 log "removal"
+# A band still running from kestrane.exe would keep the file until a restart,
+# as on Windows: the command ends it and holds the watcher off.
+same "the bands end and hold before the removal" 0 "$(shell_run "$EXE" /e 600)"
+expect "... none shows" within 3 no_band
 wine msiexec /x "$OUT/kestrane.msi" /qn; rc=$?
 same "msiexec /x kestrane.msi /qn succeeds" 0 "$rc"
 same "... the service is gone" "" "$(service_state)"

@@ -260,15 +260,21 @@ E2E_TEST(guard, TheProgramUnderEveryNameAndSpellingIsOneCopy) {
     E2E_REQUIRE(e2e::WaitUntil([&] { return !e2e::WindowsOf(dialog.Id()).empty() && ReadBlock().Count == 1; }, 5000));
     ForegroundDecoy decoy;
     for (const std::string& program : {exe, shouted}) {
-        const bool decoyInFront = decoy.TakeForeground();
-        const Refusal refusal = StartRefused("/s", program);
-        E2E_CHECK(refusal.Ended);
-        E2E_CHECK(!refusal.ShowedWindow);
-        if (decoyInFront) {
-            e2e::WaitUntil([&] { return ProcessOfWindow(GetForegroundWindow()) == dialog.Id(); }, 1000);
-            E2E_CHECK_EQ(ProcessOfWindow(GetForegroundWindow()), dialog.Id());
+        // A second dialog brings the open one forward; a band started over it
+        // brings nothing forward: the window in front keeps the keyboard.
+        for (const char* arguments : {"/c", "/s"}) {
+            const bool decoyInFront = decoy.TakeForeground();
+            const DWORD decoyProcess = GetCurrentProcessId();
+            const Refusal refusal = StartRefused(arguments, program);
+            E2E_CHECK(refusal.Ended);
+            E2E_CHECK(!refusal.ShowedWindow);
+            if (decoyInFront) {
+                const DWORD expected = arguments[1] == 'c' ? dialog.Id() : decoyProcess;
+                e2e::WaitUntil([&] { return ProcessOfWindow(GetForegroundWindow()) == expected; }, 1000);
+                E2E_CHECK_EQ(ProcessOfWindow(GetForegroundWindow()), expected);
+            }
+            E2E_CHECK_EQ(ReadBlock().Count, 1);
         }
-        E2E_CHECK_EQ(ReadBlock().Count, 1);
     }
     E2E_CHECK(dialog.Running());
     dialog.Kill();
