@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One group of the end-to-end driver's tests on a virtual 1920 x 1080 display,
-# in a Wine prefix (build/wineprefix-<group>) and under a Wine server of the
+# in a Wine prefix (build/wineprefix-e2e-<group>) and under a Wine server of the
 # group's own, so that groups run side by side without meeting.
 #
 #   tests/e2e/run_driver.sh <group> [driver arguments...]
@@ -14,7 +14,7 @@ source "$(dirname "$0")/../../scripts/lib/common.sh"
 group=${1:?usage: run_driver.sh <group> [driver arguments...]}
 shift
 own_display_and_wine
-export WINEPREFIX="$BUILD/wineprefix-$group"
+export WINEPREFIX="$BUILD/wineprefix-e2e-$group"
 
 ensure_display 1920x1080x24 || exit 1
 xsetroot -solid '#3a6ea5'
