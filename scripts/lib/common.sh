@@ -53,16 +53,27 @@ build_win32() {
 }
 
 # A virtual display unless one is given; -noreset keeps the root colour.
+# Xvfb picks a free display number itself and writes it once it accepts
+# connections, so scripts started at the same moment never pick the same one.
 XVFB_PID=""
 ensure_display() {
-  local size="${1:-1920x1080x24}"
+  local size="${1:-1920x1080x24}" number_file n=""
   if [ -n "${DISPLAY:-}" ] && [ -z "${KESTRANE_OWN_DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n=97
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 "$size" -noreset -nolisten tcp >/dev/null 2>&1 &
+  number_file=$(mktemp /tmp/kestrane-display.XXXXXX)
+  Xvfb -displayfd 3 -screen 0 "$size" -noreset -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   XVFB_PID=$!
+  for _ in $(seq 1 600); do
+    [ "$(wc -l <"$number_file")" -ge 1 ] && { n=$(head -n 1 "$number_file"); break; }
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$number_file"
+  if ! [[ "$n" =~ ^[0-9]+$ ]]; then
+    log "Xvfb did not start a display of $size"
+    stop_display
+    return 1
+  fi
   export DISPLAY=":$n"
-  for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 }
 
 # Describes monitors on the display, "WxH+X+Y" each, the first (the primary)
@@ -114,6 +125,12 @@ stop_compositor() {
 
 # Our own Wine prefix under the build folder, booted once per run.
 boot_wine() {
+  # A new prefix starts as a copy of a booted one when the caller names one
+  # (scripts/test boots one for all its steps): booting from nothing takes
+  # Wine far longer. A copy gets a Wine server of its own all the same.
+  if [ ! -e "$WINEPREFIX" ] && [ -n "${KESTRANE_WINE_TEMPLATE:-}" ] && [ -f "$KESTRANE_WINE_TEMPLATE/system.reg" ]; then
+    cp -a "$KESTRANE_WINE_TEMPLATE" "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
   # Wine's own Tahoma (the dialogs' and the band's font) and Marlett (the

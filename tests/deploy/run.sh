@@ -28,9 +28,11 @@ same() {  # label expected actual
 }
 
 SAVER_PID=""
+REPRODUCIBLE_PID=""
 PREFIXES=()
 cleanup() {
   [ -n "$SAVER_PID" ] && kill "$SAVER_PID" 2>/dev/null
+  [ -n "$REPRODUCIBLE_PID" ] && kill "$REPRODUCIBLE_PID" 2>/dev/null
   for p in "${PREFIXES[@]}"; do WINEPREFIX="$p" wineserver -k 2>/dev/null; done
   stop_display
 }
@@ -41,6 +43,10 @@ log "building the packages"
 rm -f "$BUILD/kestrane.msi" "$BUILD/kestrane-x86.msi"
 if "$ROOT/scripts/package" >/dev/null; then ok "scripts/package builds both packages"
 else fail "scripts/package builds both packages"; fi
+# The clean build to compare with the packaged one runs meanwhile, at a low
+# priority so that the band tests below keep their timing.
+nice -n 10 "$HERE/reproducible.sh" >"$OUT/reproducible.txt" 2>&1 &
+REPRODUCIBLE_PID=$!
 
 # ------------------------------------------------------------ the template
 log "template and installer source"
@@ -177,8 +183,6 @@ same "SHA256SUMS has the unsigned program as built" "$(sha256sum < "$BUILD/win64
   "$(awk '$2 == "win64/kestrane.scr" { print $1 }' "$BUILD/SHA256SUMS")"
 expect "the bill of materials is valid SPDX 2.3 and its digests match the files" \
   python3 "$HERE/check_sbom.py" "$BUILD/kestrane.spdx.json" "$(source_commit)"
-if "$HERE/reproducible.sh" >"$OUT/reproducible.txt" 2>&1; then ok "two clean builds give the same bytes, both architectures"
-else fail "two clean builds give the same bytes, both architectures: $(grep FAIL "$OUT/reproducible.txt")"; fi
 
 # ------------------------------------------------------------ Wine helpers
 export KESTRANE_OWN_DISPLAY=1
@@ -254,6 +258,7 @@ if wine "$BUILD/win64/e2e_driver.exe" "--scr=$signed_scr" "band." >"$OUT/e2e-sig
 else
   fail "the signed 64-bit program passes the band's end-to-end tests: $(tr -d '\r' < "$OUT/e2e-signed.txt" | grep FAIL | head -3)"
 fi
+tr -d '\r' < "$OUT/e2e-signed.txt" | grep '^failed once, then passed: '
 x86_64-w64-mingw32-g++ -std=c++20 -O2 -Wall -Wextra -Werror -static \
   -o "$OUT/findWindow64.exe" "$HERE/findWindow.cpp"
 # Start from a prefix without the product.
@@ -308,7 +313,8 @@ run_band wine "$OUT/findWindow64.exe" 5 "64-bit"
 # Windows does, keeps a running program's file from being replaced: Windows
 # Installer then replaces it at the next restart and returns 3010, of which the
 # shell sees the low byte, 194.
-watchers() { pgrep -f 'kestrane\.scr"? /w' | sort | tr '\n' ' ' | sed 's/ $//'; }
+# The installed copy's only: the end-to-end tests start watchers of their own.
+watchers() { pgrep -f 'system32\\kestrane\.scr"? /w' | sort | tr '\n' ' ' | sed 's/ $//'; }
 start_watcher() {  # as the Run entry does at logon
   wine 'C:\windows\system32\kestrane.scr' /w >/dev/null 2>&1 &
   for _ in $(seq 1 50); do [ -n "$(watchers)" ] && return 0; sleep 0.2; done
@@ -421,6 +427,10 @@ else
   fi
   wineserver -k 2>/dev/null
 fi
+
+if wait "$REPRODUCIBLE_PID"; then ok "the packaged build and a clean one elsewhere give the same bytes, both architectures"
+else fail "the packaged build and a clean one elsewhere give the same bytes, both architectures: $(grep FAIL "$OUT/reproducible.txt")"; fi
+REPRODUCIBLE_PID=""
 
 echo "deploy: $passed passed, $failed failed, $skipped skipped"
 [ "$failed" -eq 0 ]

@@ -155,16 +155,24 @@ void ExpectSaved(int cover, int time, int movement, int borders, const std::stri
 
 // ---- the shell's launches, seen through Wine's browser launcher ----
 
-std::string UnixTempName(const char* stem, const char* extension) {
-    return "/tmp/" + std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + extension;
-}
-
 std::string WindowsPathOf(const std::string& unixPath) {
     std::string path = "Z:" + unixPath;
     for (char& c : path) {
         if (c == '/') c = '\\';
     }
     return path;
+}
+
+// A new folder of its own under /tmp: drivers under other Wine servers, run
+// at the same time, can have the same process id.
+std::string NewUnixTempFolder(const char* stem) {
+    const std::string base = "/tmp/" + std::string(stem) + "-" + std::to_string(GetCurrentProcessId()) + "-";
+    for (int n = 0; n < 1000; ++n) {
+        const std::string folder = base + std::to_string(n);
+        if (CreateDirectoryA(WindowsPathOf(folder).c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    return base + "none";
 }
 
 std::string Unescape(const std::string& text) {
@@ -195,7 +203,8 @@ std::string AsLaunched(const std::string& url) {
 // given; puts the previous launcher settings back when it goes.
 class UrlRecorder {
 public:
-    UrlRecorder() : script_(UnixTempName("kestrane-e2e-url", ".sh")), log_(UnixTempName("kestrane-e2e-url", ".log")) {
+    UrlRecorder()
+        : folder_(NewUnixTempFolder("kestrane-e2e-url")), script_(folder_ + "/launch.sh"), log_(folder_ + "/urls.log") {
         if (FILE* f = std::fopen(WindowsPathOf(script_).c_str(), "wb")) {
             std::string body = "printf '%s\\n' \"$@\" >> " + log_ + "\n";
             std::fwrite(body.data(), 1, body.size(), f);
@@ -223,6 +232,7 @@ public:
         }
         DeleteFileA(WindowsPathOf(script_).c_str());
         DeleteFileA(WindowsPathOf(log_).c_str());
+        RemoveDirectoryA(WindowsPathOf(folder_).c_str());
     }
     UrlRecorder(const UrlRecorder&) = delete;
     UrlRecorder& operator=(const UrlRecorder&) = delete;
@@ -282,6 +292,7 @@ private:
     }
 
     static constexpr const char* kKey = "Software\\Wine\\WineBrowser";
+    std::string folder_;
     std::string script_;
     std::string log_;
     HKEY key_ = nullptr;

@@ -22,6 +22,26 @@ std::vector<TestEntry>& Tests() {
     return tests;
 }
 
+// "a,b,c" into its items; empty items left out.
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
+}
+
+bool KnownArea(const std::string& area) {
+    for (const TestEntry& test : Tests()) {
+        if (test.Area == area) return true;
+    }
+    return false;
+}
+
 int g_failures = 0;
 std::string g_scrPath;
 std::string g_toolsDir;
@@ -730,18 +750,41 @@ int main(int argc, char** argv) {
     dir = dir.substr(0, dir.find_last_of("\\/") + 1);
     g_toolsDir = dir;
     g_scrPath = dir + "kestrane.scr";
-    // Each other argument names tests by part of their names; none runs all.
+    // --areas=a,b runs only the tests of those areas, --except-areas=a,b all
+    // but those (the groups that run side by side); each other argument names
+    // tests by part of their names; none runs all.
     std::vector<std::string> filters;
+    std::vector<std::string> areas;
+    std::vector<std::string> exceptAreas;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg.rfind("--scr=", 0) == 0) {
             g_scrPath = arg.substr(6);
+        } else if (arg.rfind("--areas=", 0) == 0) {
+            for (const std::string& a : SplitList(arg.substr(8))) areas.push_back(a);
+        } else if (arg.rfind("--except-areas=", 0) == 0) {
+            for (const std::string& a : SplitList(arg.substr(15))) exceptAreas.push_back(a);
         } else {
             filters.push_back(arg);
         }
     }
-    auto selected = [&](const std::string& name) {
+    // A misspelt area would silently run nothing, or everything.
+    for (const std::vector<std::string>* list : {&areas, &exceptAreas}) {
+        for (const std::string& a : *list) {
+            if (!KnownArea(a)) {
+                std::printf("e2e: unknown area \"%s\"\n", a.c_str());
+                return 2;
+            }
+        }
+    }
+    auto contains = [](const std::vector<std::string>& list, const std::string& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    auto selected = [&](const TestEntry& test) {
+        if (!areas.empty() && !contains(areas, test.Area)) return false;
+        if (contains(exceptAreas, test.Area)) return false;
         if (filters.empty()) return true;
+        const std::string name = test.Area + "." + test.Name;
         for (const std::string& f : filters) {
             if (name.find(f) != std::string::npos) return true;
         }
@@ -752,8 +795,8 @@ int main(int argc, char** argv) {
     int failed = 0;
     std::vector<std::string> flaky;
     for (const TestEntry& test : Tests()) {
+        if (!selected(test)) continue;
         std::string full = test.Area + "." + test.Name;
-        if (!selected(full)) continue;
         // Wine on a shared machine now and then drops or delays an event a
         // test waits for: a test that fails runs once more, and both runs
         // are in the log. Only a second failure counts.
