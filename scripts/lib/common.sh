@@ -90,6 +90,35 @@ set_monitors() {
   done
 }
 
+# A virtual display of the framebuffer's size with the monitors described on
+# it, and the script's prefix (booted the first time) reading them through
+# Xinerama.
+show_monitor_layout() {  # framebuffer monitors...
+  local framebuffer=$1
+  shift
+  stop_display
+  ensure_display "${framebuffer}x24"
+  xsetroot -solid '#3a6ea5'
+  set_monitors "$@"
+  if [ ! -d "$WINEPREFIX" ]; then
+    log "booting $WINEPREFIX"
+    boot_wine
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
+    wineserver -w
+  fi
+}
+
+# Adds the counts of a driver run ("e2e: N passed, N failed" in its log) to
+# the caller's passed and failed; a run that passed nothing is a failure.
+add_driver_counts() {  # log
+  local summary run_passed run_failed
+  summary=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' "$1" | tail -n 1)
+  run_passed=$(sed -nE 's/^e2e: ([0-9]+) passed.*/\1/p' <<<"$summary")
+  run_failed=$(sed -nE 's/.* ([0-9]+) failed.*/\1/p' <<<"$summary")
+  passed=$((passed + ${run_passed:-0}))
+  if [ -z "$run_passed" ] || [ "$run_passed" -eq 0 ]; then failed=$((failed + 1)); else failed=$((failed + ${run_failed:-1})); fi
+}
+
 # A virtual display and a Wine server of the script's own, both ended when
 # the script ends, however it ends.
 own_display_and_wine() {

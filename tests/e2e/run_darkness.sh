@@ -29,17 +29,8 @@ passed=0 failed=0
 for layout in "${LAYOUTS[@]}"; do
   IFS='|' read -r name framebuffer monitors <<<"$layout"
   stop_compositor
-  stop_display
-  ensure_display "${framebuffer}x24"
-  xsetroot -solid '#3a6ea5'
   # shellcheck disable=SC2086
-  set_monitors $monitors
-  if [ ! -d "$WINEPREFIX" ]; then
-    log "booting $WINEPREFIX"
-    boot_wine
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /d N /f >/dev/null 2>&1
-    wineserver -w
-  fi
+  show_monitor_layout "$framebuffer" $monitors
   if ! start_compositor "$BUILD/e2e-darkness-picom.log"; then
     log "picom did not start on $DISPLAY"
     failed=$((failed + 1))
@@ -50,11 +41,7 @@ for layout in "${LAYOUTS[@]}"; do
     tee -a "$BUILD/e2e-darkness.log" | tee "$BUILD/e2e-darkness-last.log"
   wineserver -k 2>/dev/null || true
   stop_compositor
-  summary=$(grep -E '^e2e: [0-9]+ passed, [0-9]+ failed' "$BUILD/e2e-darkness-last.log" | tail -n 1)
-  run_passed=$(sed -nE 's/^e2e: ([0-9]+) passed.*/\1/p' <<<"$summary")
-  run_failed=$(sed -nE 's/.* ([0-9]+) failed.*/\1/p' <<<"$summary")
-  passed=$((passed + ${run_passed:-0}))
-  if [ -z "$run_passed" ] || [ "$run_passed" -eq 0 ]; then failed=$((failed + 1)); else failed=$((failed + ${run_failed:-1})); fi
+  add_driver_counts "$BUILD/e2e-darkness-last.log"
 done
 echo "darkness: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
