@@ -309,15 +309,14 @@ same "the Start menu has an entry for the settings" "Kestrane Workstation Settin
 # One fifth of the desktop: the policy's CoverArea 3 gives the height div 5.
 run_band wine "$OUT/findWindow64.exe" 5 "64-bit"
 
-# A watcher runs in the session while the packages change under it. Wine, as
-# Windows does, keeps a running program's file from being replaced: Windows
-# Installer then replaces it at the next restart and returns 3010, of which the
-# shell sees the low byte, 194.
-# The installed copy's only: the end-to-end tests start watchers of their own.
-watchers() { pgrep -f 'system32\\kestrane\.scr"? /w' | sort | tr '\n' ' ' | sed 's/ $//'; }
-start_watcher() {  # as the Run entry does at logon
-  wine 'C:\windows\system32\kestrane.scr' /w >/dev/null 2>&1 &
-  for _ in $(seq 1 50); do [ -n "$(watchers)" ] && return 0; sleep 0.2; done
+# The packages change while the service's watcher runs, then under a band.
+# The package stops the service, which ends its watchers, before it replaces
+# files. A band keeps its file: Wine, as Windows does, keeps a running
+# program's file from being replaced, and Windows Installer then replaces it
+# at the next restart and returns 3010, of which the shell sees the low byte, 194.
+service_watchers() { pgrep -f 'Kestrane Workstation.kestrane\.exe"? /w' | sort | tr '\n' ' ' | sed 's/ $//'; }
+some_service_watcher() {
+  for _ in $(seq 1 50); do [ -n "$(service_watchers)" ] && return 0; sleep 0.2; done
   return 1
 }
 pending() { wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
@@ -325,27 +324,37 @@ pending() { wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manage
 restart() { wineserver -k 2>/dev/null; wineserver -w 2>/dev/null; wineserver -p; wineboot -r >/dev/null 2>&1; }
 wine reg add "$KEY" /v StartAfterIdle /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
-# A rebuilt package of the same version, then a newer one, replace the installed copy.
+# A rebuilt package of the same version, then a newer one of other bytes,
+# replace the installed copy.
 wixl -a x64 -D Arch=x64 -D SaverFile=build/win64/kestrane.scr -D IconFile=resources/kestrane.ico \
      -o "$OUT/kestrane-rebuilt.msi" deploy/kestrane.wxs
 sed -e 's/define ProductVersion = "2.60.0.0"/define ProductVersion = "2.61.0.0"/' \
     -e 's/define UpgradeCeiling = "2.60.1"/define UpgradeCeiling = "2.61.1"/' \
     deploy/kestrane.wxs >"$OUT/kestrane-2.61.wxs"
-wixl -a x64 -D Arch=x64 -D SaverFile=build/win64/kestrane.scr -D IconFile=resources/kestrane.ico \
+cp build/win64/kestrane.scr "$OUT/kestrane-2.61.scr"
+printf '2.61' >>"$OUT/kestrane-2.61.scr"
+wixl -a x64 -D Arch=x64 -D SaverFile="${OUT#"$ROOT"/}/kestrane-2.61.scr" -D IconFile=resources/kestrane.ico \
      -o "$OUT/kestrane-2.61.msi" "$OUT/kestrane-2.61.wxs"
-expect "a watcher runs from the installed program" start_watcher
+expect "the service's watcher runs from kestrane.exe" some_service_watcher
+before_upgrade=$(service_watchers)
 wine msiexec /i "$OUT/kestrane-rebuilt.msi" /qn; rc=$?
-same "a rebuilt package of the same version installs under a running watcher and asks for a restart (3010)" 194 "$rc"
+same "a rebuilt package of the same version installs at once under the service's watcher" 0 "$rc"
 same "... and replaces the installed copy" "2.60.0.0" "$(installed_versions wine | tr '\n' ' ' | sed 's/ $//')"
-expect "... the running program stays until the restart" cmp -s "$SYS64" "$BUILD/signed/win64/kestrane.scr"
+expect "... both files at once" bash -c "cmp -s '$SYS64' '$BUILD/win64/kestrane.scr' && cmp -s '$PROGRAM_EXE' '$BUILD/win64/kestrane.scr'"
+same "... the service runs again" "RUNNING" "$(service_state)"
+expect "... with a new watcher" bash -c "sleep 2; [ -n \"\$(pgrep -f 'Kestrane Workstation.kestrane\\.exe\"? /w')\" ] &&
+  ! pgrep -f 'Kestrane Workstation.kestrane\\.exe\"? /w' | grep -qx '$before_upgrade'"
+wine 'C:\windows\system32\kestrane.scr' /s >/dev/null 2>&1 &
+expect "a band of Windows' own kestrane.scr /s shows" bash -c "for i in \$(seq 1 30); do wine '$OUT/findWindow64.exe' TfrmSaver >/dev/null 2>&1 && exit 0; sleep 0.5; done; exit 1"
+wine msiexec /i "$OUT/kestrane-2.61.msi" /qn; rc=$?
+same "a newer package installs under the band and asks for a restart (3010)" 194 "$rc"
+same "... and replaces the older copy" "2.61.0.0" "$(installed_versions wine | tr '\n' ' ' | sed 's/ $//')"
+expect "... the band's file stays until the restart" cmp -s "$SYS64" "$BUILD/win64/kestrane.scr"
 expect "... which is to replace it" test "$(pending)" -ge 1
 restart
-expect "after the restart the new program is in place" cmp -s "$SYS64" "$BUILD/win64/kestrane.scr"
+expect "after the restart the new program is in place" cmp -s "$SYS64" "$OUT/kestrane-2.61.scr"
 same "... nothing is left to replace" 0 "$(pending)"
 same "... and the service runs again" "RUNNING" "$(service_state)"
-wine msiexec /i "$OUT/kestrane-2.61.msi" /qn; rc=$?
-same "a newer package installs" 0 "$rc"
-same "... and replaces the older copy" "2.61.0.0" "$(installed_versions wine | tr '\n' ' ' | sed 's/ $//')"
 wine msiexec /i build/kestrane.msi /qn; rc=$?
 expect "an older package is refused over a newer one" test "$rc" -ne 0
 same "... and the newer copy stays" "2.61.0.0" "$(installed_versions wine | tr '\n' ' ' | sed 's/ $//')"
