@@ -48,7 +48,4 @@ private:
     std::string refused_;
 };
 
-// The access the objects are made with, in the system's text form.
-extern const char kControlAccess[];
-
 }  // namespace platform

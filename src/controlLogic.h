@@ -1,4 +1,4 @@
-// The control system's command, kestrane.scr /e [seconds]: ends the band in
+// The control system's command, kestrane.exe /e [seconds]: ends the band in
 // every session and keeps the watchers from starting another for a while.
 #pragma once
 

@@ -7,12 +7,12 @@
 
 namespace platform {
 
+namespace {
+
 // Owner the system, which with the administrators alone may change them;
 // authenticated users (other services included) may wait on them and read
 // who owns them, nothing more.
 const char kControlAccess[] = "O:SYD:P(A;;GA;;;SY)(A;;GA;;;BA)(A;;0x120000;;;AU)";
-
-namespace {
 
 constexpr DWORD kWaitOnly = SYNCHRONIZE | READ_CONTROL;
 
